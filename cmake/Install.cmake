@@ -1,0 +1,1 @@
+# Installing the program, its question files and its manual page.
