@@ -1,0 +1,264 @@
+// A small library for end-to-end tests: a program in a pseudo-terminal whose
+// output is read back through libvterm, keys typed as a real terminal would
+// send them, and screen conditions polled with a deadline.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <vterm.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quorvane::e2e {
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::milliseconds;
+
+// Deadline of a wait for a screen; generous, because the tests run in parallel
+// on a busy machine and only a broken program ever uses it up.
+inline constexpr Duration kScreenTimeout = 20s;
+
+inline constexpr int kDefaultColour = -1;  // the terminal's default colour
+inline constexpr int kRgbColour = -2;      // a direct colour, not from the palette
+
+// One character cell as the terminal shows it. Colours are palette indexes
+// (0-255) or one of the two constants above.
+struct Cell {
+    std::string text = " ";  // UTF-8; a blank cell reads as one blank
+    int fg = kDefaultColour;
+    int bg = kDefaultColour;
+    bool bold = false;
+    bool blink = false;
+    bool reverse = false;
+};
+
+// Positions count from 1, like the program's own rows and columns.
+struct Position {
+    int row = 1;
+    int col = 1;
+    bool operator==(const Position&) const = default;
+};
+
+// A copy of the terminal's visible state at one moment: a plain value, so a
+// test can inspect it at leisure while the program goes on.
+class Screen {
+  public:
+    Screen(int rows, int cols);
+
+    int rows() const { return rows_; }
+    int cols() const { return cols_; }
+    const Cell& at(int row, int col) const;
+    Cell& at(int row, int col);
+
+    // The whole row as UTF-8 text, every cell included (80 cells, 80 glyphs).
+    std::string row(int row) const;
+    // `length` cells from (row, col).
+    std::string text(int row, int col, int length) const;
+    // Whether `expected` starts at (row, col).
+    bool hasText(int row, int col, std::string_view expected) const;
+    // The first position where `needle` starts, if any.
+    std::optional<Position> find(std::string_view needle) const;
+    bool contains(std::string_view needle) const { return find(needle).has_value(); }
+    bool rowIsBlank(int row) const;
+
+    Position cursor;
+    bool cursorVisible = true;
+    bool altScreen = false;
+
+    // The screen as numbered rows with the cursor and modes, for failure messages.
+    std::string dump() const;
+
+  private:
+    int rows_;
+    int cols_;
+    std::vector<Cell> cells_;
+};
+
+// How a child ended.
+struct ExitStatus {
+    bool exited = false;  // by exit(); else killed by `signal`
+    int code = 0;
+    int signal = 0;
+
+    static ExitStatus withCode(int code) { return {true, code, 0}; }
+    static ExitStatus bySignal(int signal) { return {false, 0, signal}; }
+    static ExitStatus fromWait(int waitStatus);
+    bool operator==(const ExitStatus&) const = default;
+    std::string describe() const;
+};
+void PrintTo(const ExitStatus& status, std::ostream* os);
+
+// The pseudo-terminal's line discipline settings, compared field by field.
+struct TerminalModes {
+    termios modes{};
+
+    bool operator==(const TerminalModes& other) const;
+    // Which flags and control characters differ from `other`, in words.
+    std::string differenceFrom(const TerminalModes& other) const;
+};
+
+// Keys that are not plain characters, as a terminal keyboard sends them.
+enum class Key {
+    Enter,
+    Tab,
+    Backspace,
+    Escape,
+    Up,
+    Down,
+    Left,
+    Right,
+    Insert,
+    Delete,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+};
+
+struct LaunchOptions {
+    std::string program;
+    std::vector<std::string> args;  // after argv[0]
+    std::map<std::string, std::string> environment = minimalEnvironment();
+    std::filesystem::path workingDirectory = std::filesystem::current_path();
+    int rows = 25;
+    int cols = 80;
+
+    // TERM=xterm-256color, a UTF-8 locale and a PATH; nothing inherited.
+    static std::map<std::string, std::string> minimalEnvironment();
+};
+
+// A program running in a pseudo-terminal of its own, with libvterm as the
+// terminal. A reader thread drains the master all the time (a child whose
+// output is not read blocks), so the screen is always up to date.
+class PtySession {
+  public:
+    explicit PtySession(LaunchOptions options);
+    ~PtySession();
+    PtySession(const PtySession&) = delete;
+    PtySession& operator=(const PtySession&) = delete;
+
+    pid_t pid() const { return pid_; }
+
+    // Keys go through libvterm's keyboard, so they follow the modes the program
+    // set (cursor-key application mode and the like), then to the program.
+    void type(std::string_view utf8Text);
+    void press(Key key, VTermModifier modifiers = VTERM_MOD_NONE);
+    void ctrl(char letter);  // ctrl('c') sends code 3
+    void sendRaw(std::string_view bytes);
+    // What the keyboard would send for `key` right now, without sending it.
+    std::string encodingOf(Key key);
+
+    void sendSignal(int signal);
+    // Sets the window size; the kernel tells the program with SIGWINCH.
+    void resize(int rows, int cols);
+
+    Screen screen() const;
+    std::size_t bytesRead() const { return bytesRead_.load(); }
+
+    // Polls (on every output of the program, never by sleeping) until
+    // `condition` holds for the screen; on timeout the result names `what` and
+    // shows the last screen.
+    ::testing::AssertionResult waitUntil(std::string_view what,
+                                         const std::function<bool(const Screen&)>& condition,
+                                         Duration timeout = kScreenTimeout);
+    ::testing::AssertionResult waitForText(int row, int col, std::string_view text,
+                                           Duration timeout = kScreenTimeout);
+    ::testing::AssertionResult waitForContains(std::string_view text,
+                                               Duration timeout = kScreenTimeout);
+
+    // Waits for the program to end and for its last output to be read.
+    std::optional<ExitStatus> waitForExit(Duration timeout);
+    ::testing::AssertionResult expectExit(const ExitStatus& expected, Duration timeout);
+    bool hasExited();
+
+    // The line discipline's modes, read on the master side: before the start of
+    // the program, and now.
+    const TerminalModes& modesBeforeStart() const { return modesBeforeStart_; }
+    TerminalModes modesNow() const;
+
+  private:
+    void readLoop();
+    void feed(const char* bytes, std::size_t length);
+    void flushKeyboard();  // with mutex_ held: sends what libvterm's keyboard produced
+    void writeToProgram(std::string_view bytes);
+    std::string takeKeyboardOutput();  // with mutex_ held
+    Screen snapshotLocked() const;
+    bool reapChild(bool block);
+
+    static int onTermProp(VTermProp prop, VTermValue* value, void* user);
+
+    int master_ = -1;
+    int wakePipe_[2] = {-1, -1};
+    pid_t pid_ = -1;
+    std::optional<ExitStatus> exitStatus_;
+    TerminalModes modesBeforeStart_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    VTerm* vterm_ = nullptr;
+    VTermScreen* vtermScreen_ = nullptr;
+    bool cursorVisible_ = true;
+    bool altScreen_ = false;
+    bool endOfOutput_ = false;
+    std::atomic<std::size_t> bytesRead_{0};
+    std::thread reader_;
+};
+
+// A temporary directory removed with everything in it at the end of the test.
+class TempDir {
+  public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path write(const std::filesystem::path& relative,
+                                std::string_view bytes) const;
+
+  private:
+    std::filesystem::path path_;
+};
+
+// One question of a question file: text lines, choice lines, answer line.
+struct Question {
+    std::vector<std::string> text;
+    std::vector<std::string> choices;
+    std::string answer;
+};
+
+// The lines of a question file: AA, text, QQ, choices, CC, answer per
+// question, and the closing AA line.
+std::vector<std::string> questionFileLines(const std::vector<Question>& questions);
+// Sum of the line lengths, line ends not counted.
+std::size_t contentTotal(const std::vector<std::string>& lines);
+// Inserts lines before the first AA line (read and counted, never shown) so
+// that the content total becomes `total`. Throws if the lines already exceed it.
+std::vector<std::string> padToTotal(std::vector<std::string> lines, std::size_t total);
+// The lines joined with CR LF line ends, as the shipped files have them.
+std::string withCrLf(const std::vector<std::string>& lines);
+
+}  // namespace quorvane::e2e

@@ -1,0 +1,142 @@
+// The harness itself, against the shell: quick, and a failure here points at
+// the harness rather than at the program.
+#include <signal.h>
+
+#include "Harness.hpp"
+
+namespace quorvane::e2e {
+namespace {
+
+PtySession shell(const std::string& script) {
+    LaunchOptions options;
+    options.program = "/bin/sh";
+    options.args = {"-c", script};
+    return PtySession(options);
+}
+
+TEST(Harness, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
+    // Draws on the alternate screen, hides the cursor, then echoes in hex the
+    // bytes of two keys: one in normal cursor-key mode, one in application mode.
+    PtySession term = shell(R"(
+    printf '\033[?1049h\033[2J\033[5;22H\033[31mred\033[1;5;93mBY\342\224\200\033[0m\033[?25l'
+    stty raw -echo
+    printf '\033[6;1Hraw'
+    k=$(dd bs=1 count=3 2>/dev/null | od -An -tx1)
+    printf '\033[?1h\033[7;1H[%s]' "$k"
+    k=$(dd bs=1 count=3 2>/dev/null | od -An -tx1)
+    printf '\033[8;1H[%s]' "$k"
+    k=$(dd bs=1 count=1 2>/dev/null | od -An -tx1)
+    printf '\033[9;1H[%s]\033[?1l\033[?25h\033[?1049l' "$k"
+    stty sane
+    printf 'after\r\n'
+    exit 3
+  )");
+
+    ASSERT_TRUE(term.waitForText(5, 22, "redBY─"));
+    Screen s = term.screen();
+    EXPECT_TRUE(s.altScreen);
+    EXPECT_EQ(s.at(5, 22).fg, 1);
+    EXPECT_FALSE(s.at(5, 22).bold);
+    EXPECT_EQ(s.at(5, 25).fg, 11);
+    EXPECT_TRUE(s.at(5, 25).bold);
+    EXPECT_TRUE(s.at(5, 25).blink);
+    EXPECT_EQ(s.at(5, 27).text, "─");
+    EXPECT_EQ(s.at(5, 28).fg, kDefaultColour);
+    EXPECT_EQ(s.cursor, (Position{5, 28}));
+    EXPECT_FALSE(s.cursorVisible);
+    EXPECT_EQ(s.row(5).size(), 80u + 2u) << "a row is 80 cells; the line glyph takes 3 bytes";
+
+    ASSERT_TRUE(term.waitForText(6, 1, "raw"));
+    EXPECT_EQ(term.modesNow().modes.c_lflag & ICANON, 0u);
+    term.press(Key::Up);
+    ASSERT_TRUE(term.waitForText(7, 1, "[ 1b 5b 41]")) << "normal mode sends CSI A";
+    EXPECT_EQ(term.encodingOf(Key::Up), "\033OA");
+    term.press(Key::Up);
+    ASSERT_TRUE(term.waitForText(8, 1, "[ 1b 4f 41]")) << "application mode sends SS3 A";
+    term.ctrl('c');
+
+    ASSERT_TRUE(term.expectExit(ExitStatus::withCode(3), 10s));
+    s = term.screen();
+    EXPECT_TRUE(s.hasText(1, 1, "after")) << s.dump();
+    EXPECT_FALSE(s.altScreen);
+    EXPECT_TRUE(s.cursorVisible);
+    EXPECT_EQ(term.encodingOf(Key::Up), "\033[A");
+    EXPECT_GT(term.bytesRead(), 50u);
+}
+
+TEST(Harness, TellsChangedModesAndDeathBySignal) {
+    PtySession term = shell("stty raw -echo; printf ready; exec sleep 60");
+    ASSERT_TRUE(term.waitForContains("ready"));
+    term.sendSignal(SIGTERM);
+    ASSERT_TRUE(term.expectExit(ExitStatus::bySignal(SIGTERM), 10s));
+
+    const TerminalModes after = term.modesNow();
+    EXPECT_FALSE(after == term.modesBeforeStart());
+    const std::string difference = after.differenceFrom(term.modesBeforeStart());
+    EXPECT_NE(difference.find("ICANON clear (was set)"), std::string::npos) << difference;
+    EXPECT_NE(difference.find("ECHO clear (was set)"), std::string::npos) << difference;
+    EXPECT_EQ(term.modesBeforeStart().differenceFrom(term.modesBeforeStart()), "");
+}
+
+TEST(Harness, ResizesTheTerminalAndRunsInTheGivenDirectory) {
+    TempDir dir;
+    dir.write("marker", "here\n");
+    LaunchOptions options;
+    options.program = "/bin/sh";
+    options.args = {"-c", "stty size; read x; stty size; cat marker; printf '%s' \"$TERM\""};
+    options.workingDirectory = dir.path();
+    options.rows = 24;
+    PtySession term(options);
+    ASSERT_TRUE(term.waitForText(1, 1, "24 80"));
+    term.resize(30, 100);
+    term.press(Key::Enter);
+    ASSERT_TRUE(term.expectExit(ExitStatus::withCode(0), 10s));
+    const Screen s = term.screen();
+    EXPECT_EQ(s.rows(), 30);
+    EXPECT_EQ(s.cols(), 100);
+    EXPECT_TRUE(s.hasText(3, 1, "30 100")) << s.dump();
+    EXPECT_TRUE(s.hasText(4, 1, "here")) << s.dump();
+    EXPECT_TRUE(s.hasText(5, 1, "xterm-256color")) << s.dump();
+}
+
+TEST(Harness, FailedWaitNamesTheConditionAndShowsTheScreen) {
+    PtySession term = shell("printf 'something else'; exec sleep 60");
+    ASSERT_TRUE(term.waitForContains("something"));
+    const auto result = term.waitForText(2, 1, "never", 100ms);
+    EXPECT_FALSE(result);
+    EXPECT_NE(std::string(result.message()).find("\"never\" at row 2 col 1"), std::string::npos);
+    EXPECT_NE(std::string(result.message()).find(" 1 |something else "), std::string::npos)
+        << result.message();
+}
+
+TEST(QuestionFileFixture, PadsBeforeTheFirstQuestionToTheTotal) {
+    const std::vector<Question> questions = {
+        {{"What is two and two?"}, {"A) three", "B) four"}, "B"},
+        {{"Name the colour", ""}, {}, "red"},
+    };
+    const auto lines = questionFileLines(questions);
+    ASSERT_EQ(lines, (std::vector<std::string>{"AA", "What is two and two?", "QQ", "A) three",
+                                               "B) four", "CC", "B", "AA", "Name the colour", "",
+                                               "QQ", "CC", "red", "AA"}));
+    const std::size_t bare = contentTotal(lines);
+    EXPECT_EQ(bare, 2u + 20 + 2 + 8 + 7 + 2 + 1 + 2 + 15 + 0 + 2 + 2 + 3 + 2);
+
+    for (const std::size_t extra :
+         {std::size_t{0}, std::size_t{1}, std::size_t{72}, std::size_t{73}, std::size_t{1000}}) {
+        SCOPED_TRACE("padding of " + std::to_string(extra));
+        const auto padded = padToTotal(lines, bare + extra);
+        EXPECT_EQ(contentTotal(padded), bare + extra);
+        const std::size_t added = padded.size() - lines.size();
+        EXPECT_EQ(std::vector<std::string>(padded.begin() + static_cast<long>(added), padded.end()),
+                  lines);
+        for (std::size_t i = 0; i < added; ++i) {
+            EXPECT_FALSE(padded[i].empty());
+            EXPECT_EQ(padded[i].find_first_not_of('.'), std::string::npos) << padded[i];
+        }
+    }
+    EXPECT_THROW(padToTotal(lines, bare - 1), std::invalid_argument);
+    EXPECT_EQ(withCrLf({"AA", "", "x"}), "AA\r\n\r\nx\r\n");
+}
+
+}  // namespace
+}  // namespace quorvane::e2e
