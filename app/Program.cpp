@@ -1,1 +1,78 @@
-namespace quorvane {}
+#include "app/Program.hpp"
+
+#include <signal.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "app/MainMenu.hpp"
+#include "platform/FailureStop.hpp"
+#include "platform/SystemClock.hpp"
+#include "platform/Terminal.hpp"
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kStatusFailure = 1;
+constexpr int kStatusBreak = 130;
+
+// Until the tune player is wired in.
+class SilentMusic : public MusicPlayer {
+public:
+    void playMusic(std::string_view) override {}
+    void resetMusic() override {}
+};
+
+void runUntilEnd(RunContext& context) {
+    runProgram(context, [](RunContext&, std::string_view) {});
+}
+
+}  // namespace
+
+int runMain() {
+    std::unique_ptr<Terminal> terminal;
+    try {
+        terminal = std::make_unique<Terminal>();
+    } catch (const NoTerminal& error) {
+        std::fprintf(stderr, "quorvane: %s\n", error.what());
+        return kStatusFailure;
+    }
+    Console console(*terminal);
+    // A pause shows the screen first, then lets the terminal wait.
+    SystemClock clock([&](int ms) {
+        console.flush();
+        terminal->idle(ms, false);
+    });
+    SilentMusic music;
+    Random random;
+    RunContext context{console, music, clock, random};
+
+    try {
+        runUntilEnd(context);
+    } catch (const NormalEnd& end) {
+        music.resetMusic();
+        console.flush();
+        terminal->close(false);
+        return end.status();
+    } catch (const Failure& failure) {
+        music.resetMusic();
+        console.flush();
+        finishFailureStop(*terminal, failureReport(failure));
+        return kStatusFailure;
+    } catch (const BreakStop&) {
+        music.resetMusic();
+        console.flush();
+        finishFailureStop(*terminal, breakReport());
+        return kStatusBreak;
+    } catch (const SignalStop& stop) {
+        music.resetMusic();
+        terminal->close(false);
+        signal(stop.signal(), SIG_DFL);
+        raise(stop.signal());
+        return 128 + stop.signal();
+    }
+    return 0;
+}
+
+}  // namespace quorvane

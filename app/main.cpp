@@ -1,1 +1,8 @@
-int main() { return 0; }
+#include <clocale>
+
+#include "app/Program.hpp"
+
+int main() {
+    std::setlocale(LC_ALL, "");
+    return quorvane::runMain();
+}

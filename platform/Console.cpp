@@ -16,7 +16,9 @@ constexpr int kKeyWaitMs = 1000;
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
-[[noreturn]] void illegalFunctionCall() { throw Failure(messages::kIllegalFunctionCall); }
+[[noreturn]] void illegalFunctionCall(std::source_location where = std::source_location::current()) {
+    throw Failure(messages::kIllegalFunctionCall, where);
+}
 
 bool isBlank(char c) { return c == ' '; }
 

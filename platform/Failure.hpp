@@ -1,5 +1,6 @@
 #pragma once
 
+#include <source_location>
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +10,15 @@ namespace quorvane {
 // which reports `message()`. Thrown by platform code only, caught once in main.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const std::string& message) : std::runtime_error(message) {}
+    explicit Failure(const std::string& message,
+                     std::source_location where = std::source_location::current())
+        : std::runtime_error(message), where_(where) {}
+
+    // Where the failing operation stands in the program's source.
+    const std::source_location& where() const { return where_; }
+
+private:
+    std::source_location where_;
 };
 
 // Ctrl-C or Ctrl-Break while an answer is typed.

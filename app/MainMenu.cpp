@@ -1,0 +1,84 @@
+#include "app/MainMenu.hpp"
+
+#include "platform/Failure.hpp"
+
+namespace quorvane {
+
+namespace {
+
+constexpr std::string_view kTitle = "THE QUORVANE PROGRAM BY VELDRANE";
+constexpr std::string_view kGoodbye = "Hope you enjoyed the program. Bye!";
+constexpr int kIdleMs = 1000;
+
+// Every visit to the menu starts the program afresh: each test keeps its state
+// in its own TestRun, which is gone by now, so only the music player is left.
+void resetProgramState(RunContext& context) { context.music.resetMusic(); }
+
+void drawMenu(Console& console) {
+    console.setColor(15, 0, 9);
+    console.clearScreen();
+    console.setColor(4);
+    console.moveCursor(5, 22);
+    console.printText(kTitle, true);
+    console.setColor(15, 0);
+    for (int i = 0; i < 4; ++i) console.printText("", true);
+    console.printText("               TYPE THE ", false);
+    console.setColor(12);
+    console.printText("LETTER ", false);
+    console.setColor(15);
+    console.printText("OF THE TEST THAT YOU WANT", true);
+    for (std::size_t i = 0; i < kMenuEntries.size(); ++i) {
+        const MenuEntry& entry = kMenuEntries[i];
+        console.moveCursor(13 + static_cast<int>(i), 16);
+        console.setColor(12);
+        console.printText(std::string_view(&entry.letter, 1), false);
+        console.setColor(14);
+        console.printText(") ", false);
+        console.printText(entry.text, true);
+    }
+}
+
+const MenuEntry& waitForChoice(Console& console) {
+    for (;;) {
+        console.moveCursor(1, 57);
+        std::optional<Key> key;
+        while (!(key = console.pollKey())) console.waitForKey(kIdleMs);
+        int code = key->code;
+        if (code > 96) code -= 32;
+        if (code >= 'A' && code <= 'D') return kMenuEntries[static_cast<std::size_t>(code - 'A')];
+    }
+}
+
+[[noreturn]] void quit(RunContext& context) {
+    Console& console = context.console;
+    console.clearScreen();
+    console.moveCursor(15, 15);
+    console.printText(kGoodbye, true);
+    PauseSeconds(context.clock, 5);
+    console.clearScreen();
+    throw NormalEnd(0);
+}
+
+}  // namespace
+
+const MenuEntry& showMainMenu(RunContext& context) {
+    Console& console = context.console;
+    console.setTextMode(80);
+    console.clearScreen();
+    console.hideKeyLine();
+    resetProgramState(context);
+    drawMenu(console);
+    return waitForChoice(console);
+}
+
+void runProgram(RunContext& context, const TestRunner& runTest) {
+    context.console.clearScreen();
+    context.console.hideKeyLine();
+    for (;;) {
+        const MenuEntry& entry = showMainMenu(context);
+        if (entry.action == MenuEntry::Action::quit) quit(context);
+        runTest(context, entry.fileName);
+    }
+}
+
+}  // namespace quorvane

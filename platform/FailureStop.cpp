@@ -1,0 +1,54 @@
+#include "platform/FailureStop.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string_view>
+
+#include "platform/Terminal.hpp"
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kSettleMs = 500;
+
+void writeOut(std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t done = write(STDOUT_FILENO, text.data(), text.size());
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(done));
+    }
+}
+
+}  // namespace
+
+std::string reportAddress(const char* file, unsigned line) {
+    unsigned segment = 0x1000;
+    for (const char* c = file; *c != '\0'; ++c) segment = (segment * 31 + static_cast<unsigned char>(*c)) & 0xFFFF;
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X:%04X", segment, line & 0xFFFF);
+    return text;
+}
+
+std::string failureReport(const Failure& failure) {
+    char module[16];
+    std::snprintf(module, sizeof module, "%-8s", kModuleName);
+    return std::string("\r\n") + failure.what() + " in module " + module + " at address " +
+           reportAddress(failure.where().file_name(), failure.where().line()) + "\r\n";
+}
+
+std::string breakReport() { return "*Break*\r\n"; }
+
+void finishFailureStop(Terminal& terminal, const std::string& report) {
+    terminal.close(true);
+    writeOut(report);
+    if (!terminal.onStandardStreams()) return;
+    writeOut(std::string("\r\n") + kHitAnyKey);
+    terminal.waitForKeyAfterClose(kSettleMs);
+    writeOut("\r\n");
+}
+
+}  // namespace quorvane
