@@ -81,7 +81,17 @@ InputFile::InputFile(std::string_view name) {
         path = findIgnoringCase(path);
         fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     }
-    if (fd_ < 0) throw Failure(openFailureMessage(errno));
+    if (fd_ < 0) {
+        int error = errno;
+        // A missing directory on the way is a path that is not found, not a file.
+        const std::size_t slash = path.rfind('/');
+        struct stat parent {};
+        if (error == ENOENT && slash != std::string::npos && slash > 0 &&
+            stat(path.substr(0, slash).c_str(), &parent) != 0) {
+            error = ENOTDIR;
+        }
+        throw Failure(openFailureMessage(error));
+    }
     struct stat status {};
     if (fstat(fd_, &status) != 0 || !S_ISREG(status.st_mode)) {
         const int error = S_ISDIR(status.st_mode) ? EISDIR : EACCES;

@@ -1,0 +1,266 @@
+#include "platform/Console.hpp"
+
+#include <gtest/gtest.h>
+
+#include "platform/Failure.hpp"
+#include "platform/MemoryDisplay.hpp"
+#include "support/ScreenText.hpp"
+
+namespace quorvane {
+namespace {
+
+using testing::rows;
+using testing::screenText;
+
+class ConsoleTest : public ::testing::Test {
+protected:
+    ManualClock clock;
+    MemoryDisplay display{clock};
+    Console console{display};
+};
+
+struct PrintCase {
+    const char* name;
+    int row, column;
+    std::string text;
+    bool lineEnd;
+    int wantRow, wantColumn;
+    int wantTextRow, wantTextColumn;  // where the text's first character lands
+};
+
+class PrintTextTest : public ConsoleTest, public ::testing::WithParamInterface<PrintCase> {};
+
+TEST_P(PrintTextTest, PlacesTextAndCursor) {
+    const PrintCase& c = GetParam();
+    console.moveCursor(c.row, c.column);
+    console.printText(c.text, c.lineEnd);
+    EXPECT_EQ(console.screen().cursorRow(), c.wantRow);
+    EXPECT_EQ(console.screen().cursorColumn(), c.wantColumn);
+    if (!c.text.empty()) {
+        EXPECT_EQ(console.screen().at(c.wantTextRow, c.wantTextColumn).ch, c.text[0]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, PrintTextTest,
+    ::testing::Values(
+        PrintCase{"fits", 3, 10, "ABC", false, 3, 13, 3, 10},
+        PrintCase{"lineEnd", 3, 10, "ABC", true, 4, 1, 3, 10},
+        PrintCase{"nextRowRule", 3, 75, "ABCDEFGHIJ", false, 4, 11, 4, 1},
+        PrintCase{"exactFitStays", 3, 71, "ABCDEFGHIJ", false, 3, 81, 3, 71},
+        PrintCase{"exactFitThenLineEndOneRow", 3, 71, "ABCDEFGHIJ", true, 4, 1, 3, 71},
+        PrintCase{"longFromColumnOneWraps", 3, 1, std::string(100, 'W'), false, 4, 21, 3, 1},
+        PrintCase{"emptyWithLineEnd", 3, 10, "", true, 4, 1, 0, 0},
+        PrintCase{"lineEndOnRow24Scrolls", 24, 1, "Z", true, 24, 1, 23, 1},
+        PrintCase{"wrapOnRow24Scrolls", 24, 75, "ABCDEFGHIJ", false, 24, 11, 24, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ConsoleTest, ScrollingMovesRowsOneTo24AndLeavesRow25) {
+    console.moveCursor(1, 1);
+    console.printText("first", false);
+    console.moveCursor(25, 1);
+    console.printText("bottom", false);
+    console.moveCursor(24, 1);
+    console.setColor(14, 1);
+    console.printText("last", true);
+    EXPECT_EQ(screenText(console.screen()), rows({{23, "last"}, {25, "bottom"}}));
+    // The new row 24 is blank in the current colours.
+    EXPECT_EQ(console.screen().at(24, 1).bg, 1);
+}
+
+TEST_F(ConsoleTest, ClearScreenUsesCurrentColoursAndHomesCursor) {
+    console.moveCursor(10, 10);
+    console.setColor(15, 9);  // backgrounds 8-15 show as 0-7
+    console.clearScreen();
+    EXPECT_EQ(console.screen().at(25, 80), (Cell{' ', 15, 1}));
+    EXPECT_EQ(console.screen().cursorRow(), 1);
+    EXPECT_EQ(console.screen().cursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, SetColorKeepsAbsentColours) {
+    console.setColor(15, 3, 9);
+    console.setColor(4);
+    EXPECT_EQ(console.foreground(), 4);
+    EXPECT_EQ(console.background(), 3);
+    EXPECT_EQ(console.border(), 9);
+    console.setColor(std::nullopt, std::nullopt, 2);
+    EXPECT_EQ(console.foreground(), 4);
+    EXPECT_EQ(console.border(), 2);
+}
+
+TEST_F(ConsoleTest, SetTextModeChangesOnlyWhenTheWidthChanges) {
+    console.setColor(14, 1);
+    console.printText("kept", false);
+    console.setTextMode(80);
+    console.setTextMode(std::nullopt);
+    EXPECT_EQ(console.screen().rowText(1).substr(0, 4), "kept");
+    EXPECT_EQ(console.foreground(), 14);
+
+    console.setTextMode(40);
+    EXPECT_EQ(console.screen().rowText(1), std::string(40, ' '));
+    EXPECT_EQ(console.foreground(), 7);
+    EXPECT_EQ(console.background(), 0);
+    console.printText(std::string(41, 'x'), false);
+    EXPECT_EQ(console.screen().cursorRow(), 2);
+}
+
+TEST_F(ConsoleTest, OutOfRangeIsAnIllegalFunctionCall) {
+    const std::vector<std::function<void()>> calls = {
+        [&] { console.moveCursor(0, 1); },      [&] { console.moveCursor(26, 1); },
+        [&] { console.moveCursor(1, 0); },      [&] { console.moveCursor(1, 81); },
+        [&] { console.setColor(32); },          [&] { console.setColor(-1); },
+        [&] { console.setColor(0, 16); },       [&] { console.setColor(0, 0, 16); },
+        [&] { console.setTextMode(60); },
+    };
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        try {
+            calls[i]();
+            ADD_FAILURE() << "no failure";
+        } catch (const Failure& failure) {
+            EXPECT_STREQ(failure.what(), "Illegal function call");
+        }
+    }
+    EXPECT_NO_THROW(console.moveCursor(25, 80));
+    EXPECT_NO_THROW(console.setColor(31, 15, 15));
+}
+
+TEST(FormatNumber, SevenSignificantDigitsPlainOrWithExponent) {
+    const std::vector<std::pair<double, std::string>> cases = {
+        {12, " 12 "},          {-5, "-5 "},          {0, " 0 "},
+        {0.5, " .5 "},         {-0.25, "-.25 "},     {12.5, " 12.5 "},
+        {100, " 100 "},        {29, " 29 "},         {1234567, " 1234567 "},
+        {1e7, " 1E+07 "},      {12345678, " 1.234568E+07 "},
+        {0.0000001, " .0000001 "}, {1e-8, " 1E-08 "}, {2.0 / 3.0, " .6666667 "},
+    };
+    for (const auto& [value, text] : cases) EXPECT_EQ(formatNumber(value), text) << value;
+}
+
+TEST_F(ConsoleTest, PrintNumberPrintsWithoutLineEnd) {
+    console.printText("There are", false);
+    console.printNumber(29);
+    console.printText("questions", true);
+    EXPECT_EQ(console.screen().rowText(1).substr(0, 22), "There are 29 questions");
+}
+
+TEST(InputValue, RulesOfTheTypedLine) {
+    struct Case {
+        std::string line;
+        std::optional<std::string> value;
+    };
+    const std::vector<Case> cases = {
+        {"", ""},
+        {"    ", ""},
+        {"  abc  ", "abc"},
+        {"a b", "a b"},
+        {"ab\"c", "ab\"c"},
+        {"\"  a,b  \"", "  a,b  "},
+        {"  \"quoted", "quoted"},
+        {"\"abc\"   ", "abc"},
+        {"\"abc\" x", std::nullopt},
+        {"\"abc\",", std::nullopt},
+        {"a,b", std::nullopt},
+        {",", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(inputValue(c.line), c.value) << '[' << c.line << ']';
+}
+
+TEST_F(ConsoleTest, ReadLineEchoesAndEndsAtTheNextRow) {
+    console.moveCursor(18, 25);
+    console.setColor(9);
+    display.type("b\r");
+    EXPECT_EQ(console.readLine("Type your answer "), "b");
+    EXPECT_EQ(console.screen().rowText(18).substr(24, 20), "Type your answer ? b");
+    EXPECT_EQ(console.screen().at(18, 44).fg, 9);
+    EXPECT_EQ(console.screen().cursorRow(), 19);
+    EXPECT_EQ(console.screen().cursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, ReadLineShowsTheCursorOnlyWhileWaiting) {
+    bool visibleWhileWaiting = false;
+    display.onStarved([&](MemoryDisplay& d) {
+        visibleWhileWaiting = d.cursorVisible();
+        d.type("x\r");
+    });
+    console.readLine("Q ");
+    EXPECT_TRUE(visibleWhileWaiting);
+    console.flush();
+    EXPECT_FALSE(display.cursorVisible());
+}
+
+TEST_F(ConsoleTest, RefusedLineAsksAgainAtColumnOne) {
+    console.moveCursor(18, 25);
+    display.type("a,b\rok\r");
+    EXPECT_EQ(console.readLine("Type your answer "), "ok");
+    EXPECT_EQ(screenText(console.screen()),
+              rows({{18, std::string(24, ' ') + "Type your answer ? a,b"},
+                    {19, "Redo from start"},
+                    {20, "Type your answer ? ok"}}));
+}
+
+TEST_F(ConsoleTest, EditingKeysChangeTheEchoedLine) {
+    console.moveCursor(5, 1);
+    display.type("abcd");
+    display.press(Key::character(keys::kBackspace));  // abc
+    display.press(Key::extended(keys::kHome));
+    display.type("X");  // overwrite: Xbc
+    display.press(Key::extended(keys::kInsert));
+    display.type("Y");  // insert: XYbc
+    display.press(Key::extended(keys::kEnd));
+    display.type("\r");
+    EXPECT_EQ(console.readLine(""), "XYbc");
+    EXPECT_EQ(console.screen().rowText(5).substr(0, 7), "? XYbc ");
+}
+
+TEST_F(ConsoleTest, EscEmptiesTheLineOnTheScreenToo) {
+    console.moveCursor(5, 1);
+    display.type("long answer");
+    display.press(Key::character(keys::kEsc));
+    display.type("ok\r");
+    EXPECT_EQ(console.readLine(""), "ok");
+    EXPECT_EQ(screenText(console.screen()), rows({{5, "? ok"}}));
+}
+
+TEST_F(ConsoleTest, LongLineWrapsAndStopsAt255WithABeep) {
+    console.moveCursor(18, 25);
+    display.type(std::string(300, 'q') + "\r");
+    EXPECT_EQ(console.readLine("Type your answer "), std::string(255, 'q'));
+    EXPECT_EQ(display.beeps(), 45);
+    // 19 columns of prompt from column 25, then 255 characters over four rows.
+    EXPECT_EQ(console.screen().rowText(18).substr(43), std::string(37, 'q'));
+    EXPECT_EQ(console.screen().rowText(21), std::string(58, 'q') + std::string(22, ' '));
+    EXPECT_EQ(console.screen().cursorRow(), 22);
+}
+
+TEST_F(ConsoleTest, LineRunningPastRow24ScrollsTheScreen) {
+    console.moveCursor(1, 1);
+    console.printText("top", false);
+    console.moveCursor(24, 1);
+    display.type(std::string(100, 'z') + "\r");
+    EXPECT_EQ(console.readLine(""), std::string(100, 'z'));
+    // Typing scrolled once to fit the line, Enter once more to go below it.
+    EXPECT_EQ(console.screen().rowText(22), "? " + std::string(78, 'z'));
+    EXPECT_EQ(console.screen().rowText(23).substr(0, 23), std::string(22, 'z') + " ");
+    EXPECT_EQ(console.screen().rowText(1).substr(0, 3), "   ");
+    EXPECT_EQ(console.screen().cursorRow(), 24);
+    EXPECT_EQ(console.screen().cursorColumn(), 1);
+}
+
+TEST_F(ConsoleTest, CtrlCAndBreakStopTheLine) {
+    for (const Key key : {Key::character(keys::kCtrlC), Key::extended(keys::kBreak)}) {
+        display.type("abc");
+        display.press(key);
+        EXPECT_THROW(console.readLine("? "), BreakStop);
+        display.discardKeys();
+    }
+}
+
+TEST_F(ConsoleTest, PollKeyNeverWaits) {
+    EXPECT_EQ(console.pollKey(), std::nullopt);
+    EXPECT_EQ(clock.elapsedMs(), ManualClock().elapsedMs());
+    display.press(Key::extended(keys::kF1));
+    EXPECT_EQ(console.pollKey(), Key::extended(keys::kF1));
+}
+
+}  // namespace
+}  // namespace quorvane
