@@ -516,6 +516,23 @@ Screen PtySession::screen() const {
     return snapshotLocked();
 }
 
+Cell PtySession::penLocked() const {
+    const VTermState* state = vterm_obtain_state(vterm_);
+    VTermValue value{};
+    Cell pen;
+    vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
+    pen.fg = colourIndex(value.color, true);
+    vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
+    pen.bg = colourIndex(value.color, false);
+    vterm_state_get_penattr(state, VTERM_ATTR_BOLD, &value);
+    pen.bold = value.boolean != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_BLINK, &value);
+    pen.blink = value.boolean != 0;
+    vterm_state_get_penattr(state, VTERM_ATTR_REVERSE, &value);
+    pen.reverse = value.boolean != 0;
+    return pen;
+}
+
 Screen PtySession::snapshotLocked() const {
     int rows = 0;
     int cols = 0;
@@ -543,6 +560,7 @@ Screen PtySession::snapshotLocked() const {
     VTermPos pos{};
     vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &pos);
     shot.cursor = Position{pos.row + 1, pos.col + 1};
+    shot.pen = penLocked();
     shot.cursorVisible = cursorVisible_;
     shot.altScreen = altScreen_;
     return shot;

@@ -73,6 +73,7 @@ class Screen {
     bool rowIsBlank(int row) const;
 
     Position cursor;
+    Cell pen;  // colours and attributes that text written now would get
     bool cursorVisible = true;
     bool altScreen = false;
 
@@ -206,6 +207,7 @@ class PtySession {
     void writeToProgram(std::string_view bytes);
     std::string takeKeyboardOutput();  // with mutex_ held
     Screen snapshotLocked() const;
+    Cell penLocked() const;
     bool reapChild(bool block);
 
     static int onTermProp(VTermProp prop, VTermValue* value, void* user);

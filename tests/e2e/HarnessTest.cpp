@@ -44,6 +44,8 @@ TEST(Harness, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
     EXPECT_EQ(s.at(5, 28).fg, kDefaultColour);
     EXPECT_EQ(s.cursor, (Position{5, 28}));
     EXPECT_FALSE(s.cursorVisible);
+    EXPECT_EQ(s.pen.fg, kDefaultColour) << "SGR 0 resets the pen";
+    EXPECT_FALSE(s.pen.blink);
     EXPECT_EQ(s.row(5).size(), 80u + 2u) << "a row is 80 cells; the line glyph takes 3 bytes";
 
     ASSERT_TRUE(term.waitForText(6, 1, "raw"));

@@ -1,0 +1,120 @@
+// The ways a run ends other than quitting: the failure stop for a missing
+// question file, Ctrl-C while an answer is typed, and an altered question file.
+#include <regex>
+
+#include "ProgramFixture.hpp"
+#include "quiz/QuestionFile.hpp"
+
+namespace quorvane::e2e {
+namespace {
+
+const std::vector<Question> kOneQuestion = {
+    {{"Which of these is a colour?"}, {"A) Seven", "B) Green"}, "B"},
+};
+
+class FailureStop : public ProgramTest {};
+
+TEST_F(FailureStop, MissingQuestionFileIsReportedAndAKeyEndsTheProgram) {
+    start();
+    ASSERT_TRUE(waitForMainMenu());
+    term().type("a");
+
+    ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+    const Screen s = term().screen();
+    const auto report = s.find("File not found in module QUORVANE at address ");
+    ASSERT_TRUE(report) << s.dump();
+    EXPECT_EQ(report->col, 1) << s.dump();
+    EXPECT_TRUE(std::regex_match(
+        s.row(report->row),
+        std::regex("File not found in module QUORVANE at address [0-9A-F]{4}:[0-9A-F]{4} *")))
+        << s.dump();
+    EXPECT_TRUE(s.hasText(report->row + 2, 1, "Hit any key to return to system")) << s.dump();
+    EXPECT_FALSE(s.altScreen) << "the report is written to the user's own screen";
+
+    ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(1)));
+    EXPECT_TRUE(terminalGivenBack());
+    const Screen last = term().screen();
+    EXPECT_TRUE(last.hasText(report->row, 1, "File not found in module QUORVANE")) << last.dump();
+    EXPECT_TRUE(last.hasText(report->row + 2, 1, "Hit any key to return to system      "))
+        << "the key is not echoed:\n"
+        << last.dump();
+}
+
+TEST_F(FailureStop, CtrlCWhileTypingAnAnswerBreaksWithStatus130) {
+    writeQuestionFile("quest1", kOneQuestion);
+    start();
+    ASSERT_TRUE(waitForMainMenu());
+    term().type("a");
+    ASSERT_TRUE(term().waitUntil("the answer prompt with the cursor", [](const Screen& s) {
+        return s.hasText(16, 25, "Type your answer ? ") && s.cursorVisible &&
+               s.cursor == Position{16, 44};
+    }));
+    term().type("ab");
+    ASSERT_TRUE(term().waitForText(16, 44, "ab"));
+    term().ctrl('c');
+
+    ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+    const Screen s = term().screen();
+    EXPECT_TRUE(s.hasText(16, 25, "Type your answer ? ab*Break*"))
+        << "*Break* is written at the cursor:\n"
+        << s.dump();
+    const auto hit = s.find("Hit any key to return to system");
+    EXPECT_GT(hit->row, 16) << s.dump();
+    EXPECT_EQ(hit->col, 1) << s.dump();
+
+    ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
+    EXPECT_TRUE(terminalGivenBack());
+    const Screen last = term().screen();
+    EXPECT_TRUE(last.hasText(11, 26, "Which of these is a colour?")) << last.dump();
+    EXPECT_TRUE(last.hasText(16, 25, "Type your answer ? ab*Break*")) << last.dump();
+}
+
+// A question file whose content total is not one of the accepted totals.
+struct AlteredCase {
+    const char* name;
+    std::string bytes;
+};
+void PrintTo(const AlteredCase& altered, std::ostream* os) {
+    *os << altered.name;
+}
+
+std::vector<AlteredCase> alteredCases() {
+    const auto lines = questionFileLines(kOneQuestion);
+    std::string loneLf;
+    for (const auto& line : padToTotal(lines, quorvane::acceptedTotals[0])) {
+        loneLf += line + "\n";
+    }
+    return {
+        {"OneCharacterTooMany", withCrLf(padToTotal(lines, quorvane::acceptedTotals[0] + 1))},
+        // Read as one long line: the line feeds count.
+        {"LoneLineFeeds", loneLf},
+        {"Empty", ""},
+    };
+}
+
+class AlteredFile : public ProgramTest, public ::testing::WithParamInterface<AlteredCase> {};
+
+TEST_P(AlteredFile, IsRejectedAndTheProgramEndsWithStatus1) {
+    // Upper case: the file name is matched without regard to case.
+    writeFile("QUEST2", GetParam().bytes);
+    start();
+    ASSERT_TRUE(waitForMainMenu());
+    term().type("b");
+
+    ASSERT_TRUE(term().waitForText(1, 1, "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!"));
+    EXPECT_TRUE(shownIn(term().screen(), 1, 1, "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!", 14));
+    ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s)) << "no key wait";
+    EXPECT_TRUE(terminalGivenBack());
+    const Screen last = term().screen();
+    EXPECT_TRUE(last.hasText(1, 1, "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!")) << last.dump();
+    for (int row = 2; row <= 25; ++row) {
+        EXPECT_TRUE(last.rowIsBlank(row)) << "nothing else is shown, row " << row << ":\n"
+                                          << last.dump();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, AlteredFile, ::testing::ValuesIn(alteredCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quorvane::e2e

@@ -1,0 +1,181 @@
+#include "ProgramFixture.hpp"
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+
+#include "quiz/QuestionFile.hpp"
+
+namespace quorvane::e2e {
+
+namespace {
+
+// The row of the main menu: letter, text.
+struct MenuRow {
+    const char* letter;
+    const char* text;
+};
+constexpr std::array<MenuRow, 4> kMenuRows = {{
+    {"A", "The Legacy of Quorvane Part I"},
+    {"B", "The Legacy of Quorvane Part II"},
+    {"C", "Advanced Level Quorvane Test"},
+    {"D", "QUIT THE PROGRAM"},
+}};
+
+std::string describeCell(const Cell& cell) {
+    std::ostringstream out;
+    out << "'" << cell.text << "' colour " << cell.fg << (cell.blink ? " blinking" : "")
+        << (cell.bold ? " bold" : "");
+    return out.str();
+}
+
+}  // namespace
+
+int terminalColour(int pc) {
+    // PC colours count blue as 1 and red as 4, ANSI colours the reverse.
+    constexpr std::array<int, 8> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+    return kAnsi[static_cast<std::size_t>(pc & 7)] + (pc & 8);
+}
+
+std::string acceptableQuestionFile(const std::vector<Question>& questions) {
+    return withCrLf(padToTotal(questionFileLines(questions), quorvane::acceptedTotals[0]));
+}
+
+PtySession& ProgramTest::start(int rows, int cols) {
+    LaunchOptions options;
+    options.program = QUORVANE_BINARY;
+    options.workingDirectory = dir_.path();
+    options.rows = rows;
+    options.cols = cols;
+    // A home whose sound goes to ALSA's null device: the tunes keep their
+    // timing and a machine with a sound card stays quiet.
+    dir_.write("home/.asoundrc", "pcm.!default { type null }\n");
+    options.environment["HOME"] = (dir_.path() / "home").string();
+    session_ = std::make_unique<PtySession>(options);
+    return *session_;
+}
+
+void ProgramTest::writeFile(std::string_view name, std::string_view bytes) const {
+    dir_.write(std::string(name), bytes);
+}
+
+void ProgramTest::writeQuestionFile(std::string_view name,
+                                    const std::vector<Question>& questions) const {
+    writeFile(name, acceptableQuestionFile(questions));
+}
+
+::testing::AssertionResult ProgramTest::shownIn(const Screen& screen, int row, int col,
+                                                std::string_view text, int pc) {
+    if (!screen.hasText(row, col, text)) {
+        return ::testing::AssertionFailure() << "\"" << text << "\" is not at row " << row
+                                             << " col " << col << "; the screen is:\n"
+                                             << screen.dump();
+    }
+    const int colour = terminalColour(pc);
+    const bool blink = pc >= 16;
+    for (int c = col; c < col + static_cast<int>(text.size()); ++c) {
+        const Cell& cell = screen.at(row, c);
+        if (cell.fg != colour || cell.blink != blink) {
+            return ::testing::AssertionFailure()
+                   << "\"" << text << "\" at row " << row << " col " << col
+                   << " should be in PC colour " << pc << " (terminal colour " << colour
+                   << (blink ? ", blinking" : "") << ") but col " << c << " is "
+                   << describeCell(cell) << "; the screen is:\n"
+                   << screen.dump();
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ProgramTest::isMainMenu(const Screen& s) {
+    struct Piece {
+        int row;
+        int col;
+        std::string text;
+        int pc;
+    };
+    std::vector<Piece> pieces = {
+        {5, 22, "THE QUORVANE PROGRAM BY VELDRANE", 4},
+        {10, 16, "TYPE THE ", 15},
+        {10, 25, "LETTER ", 12},
+        {10, 32, "OF THE TEST THAT YOU WANT", 15},
+    };
+    for (int i = 0; i < 4; ++i) {
+        const MenuRow& entry = kMenuRows[static_cast<std::size_t>(i)];
+        pieces.push_back({13 + i, 16, entry.letter, 12});
+        pieces.push_back({13 + i, 17, std::string(") ") + entry.text, 14});
+    }
+    for (const auto& piece : pieces) {
+        if (auto shown = shownIn(s, piece.row, piece.col, piece.text, piece.pc); !shown) {
+            return shown;
+        }
+    }
+    // Nothing else on the screen (a terminal of 24 rows has no row 25).
+    for (int row = 1; row <= std::min(25, s.rows()); ++row) {
+        const bool written = row == 5 || row == 10 || (row >= 13 && row <= 16);
+        if (!written && !s.rowIsBlank(row)) {
+            return ::testing::AssertionFailure()
+                   << "row " << row << " of the menu should be blank:\n"
+                   << s.dump();
+        }
+    }
+    if (!(s.cursor == Position{1, 57}) || s.cursorVisible) {
+        return ::testing::AssertionFailure()
+               << "the menu keeps the cursor hidden at row 1 col 57:\n"
+               << s.dump();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ProgramTest::waitForMainMenu() {
+    ::testing::AssertionResult why = ::testing::AssertionSuccess();
+    const auto found = term().waitUntil("the main menu", [&](const Screen& s) {
+        why = isMainMenu(s);
+        return static_cast<bool>(why);
+    });
+    if (!found) {
+        return ::testing::AssertionFailure() << why.message();
+    }
+    return found;
+}
+
+::testing::AssertionResult ProgramTest::pressKeyUntilExit(std::string_view key,
+                                                          const ExitStatus& expected) {
+    const auto deadline = std::chrono::steady_clock::now() + kScreenTimeout;
+    while (std::chrono::steady_clock::now() < deadline) {
+        term().type(key);
+        if (term().waitForExit(500ms)) {
+            return term().expectExit(expected, 0ms);
+        }
+    }
+    return term().expectExit(expected, 0ms);
+}
+
+::testing::AssertionResult ProgramTest::terminalGivenBack() {
+    const TerminalModes now = term().modesNow();
+    if (!(now == term().modesBeforeStart())) {
+        return ::testing::AssertionFailure() << "the line modes were not given back: "
+                                             << now.differenceFrom(term().modesBeforeStart());
+    }
+    const Screen s = term().screen();
+    if (s.altScreen || !s.cursorVisible) {
+        return ::testing::AssertionFailure()
+               << "the program left the terminal on the alternate screen or with the cursor "
+                  "hidden:\n"
+               << s.dump();
+    }
+    if (s.pen.fg != kDefaultColour || s.pen.bg != kDefaultColour || s.pen.blink || s.pen.bold ||
+        s.pen.reverse) {
+        return ::testing::AssertionFailure()
+               << "the program left its colours set: foreground " << s.pen.fg << ", background "
+               << s.pen.bg << (s.pen.blink ? ", blinking" : "") << (s.pen.bold ? ", bold" : "");
+    }
+    if (const std::string up = term().encodingOf(Key::Up); up != "\033[A") {
+        return ::testing::AssertionFailure()
+               << "the cursor keys are still in application mode (Up sends ESC " << up.substr(1)
+               << ")";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace quorvane::e2e

@@ -1,0 +1,54 @@
+// What the end-to-end tests know of this program: how to start it in a
+// directory of its own, how its PC colours reach the terminal, how to make a
+// question file it accepts, and what "the terminal was given back" means.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Harness.hpp"
+
+namespace quorvane::e2e {
+
+// The palette index at which the terminal shows PC colour `pc` (0-15, or
+// 16-31 for the same colour blinking).
+int terminalColour(int pc);
+
+// A question file the program accepts: the questions, padded before the
+// first question to the first accepted content total.
+std::string acceptableQuestionFile(const std::vector<Question>& questions);
+
+class ProgramTest : public ::testing::Test {
+  protected:
+    // Starts the program in the fixture directory, in a terminal of the size given.
+    PtySession& start(int rows = 25, int cols = 80);
+    PtySession& term() { return *session_; }
+
+    void writeFile(std::string_view name, std::string_view bytes) const;
+    void writeQuestionFile(std::string_view name, const std::vector<Question>& questions) const;
+
+    // Whether `text` is shown at (row, col) in PC colour `pc`, every cell of it.
+    static ::testing::AssertionResult shownIn(const Screen& screen, int row, int col,
+                                              std::string_view text, int pc);
+    // The main menu, text and colours, with the cursor hidden at row 1, col 57.
+    static ::testing::AssertionResult isMainMenu(const Screen& screen);
+    ::testing::AssertionResult waitForMainMenu();
+
+    // Answers the key wait after a failure report: the program drops keys
+    // typed during a short settling pause, so the key is pressed again, as a
+    // user would, until the program ends.
+    ::testing::AssertionResult pressKeyUntilExit(std::string_view key, const ExitStatus& expected);
+
+    // After the program ended: line modes as before the start, the normal
+    // screen, the cursor shown, normal colours and normal cursor keys.
+    ::testing::AssertionResult terminalGivenBack();
+
+    TempDir dir_;
+
+  private:
+    std::unique_ptr<PtySession> session_;
+};
+
+}  // namespace quorvane::e2e
