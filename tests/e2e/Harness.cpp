@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utmp.h>
@@ -337,6 +338,8 @@ PtySession::PtySession(LaunchOptions options) {
         if (login_tty(slave) != 0 || chdir(dir.c_str()) != 0) {
             _exit(126);
         }
+        const rlimit noCore{0, 0};  // a crash under test leaves no core file behind
+        setrlimit(RLIMIT_CORE, &noCore);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

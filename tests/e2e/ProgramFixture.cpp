@@ -41,16 +41,25 @@ std::string acceptableQuestionFile(const std::vector<Question>& questions) {
     return withCrLf(padToTotal(questionFileLines(questions), quorvane::acceptedTotals[0]));
 }
 
-PtySession& ProgramTest::start(int rows, int cols) {
+LaunchOptions ProgramTest::launchOptions() const {
     LaunchOptions options;
     options.program = QUORVANE_BINARY;
     options.workingDirectory = dir_.path();
-    options.rows = rows;
-    options.cols = cols;
     // A home whose sound goes to ALSA's null device: the tunes keep their
     // timing and a machine with a sound card stays quiet.
     dir_.write("home/.asoundrc", "pcm.!default { type null }\n");
     options.environment["HOME"] = (dir_.path() / "home").string();
+    return options;
+}
+
+PtySession& ProgramTest::start(int rows, int cols, const std::string& redirection) {
+    LaunchOptions options = launchOptions();
+    options.rows = rows;
+    options.cols = cols;
+    if (!redirection.empty()) {
+        options.args = {"-c", "exec \"$0\" " + redirection, options.program};
+        options.program = "/bin/sh";
+    }
     session_ = std::make_unique<PtySession>(options);
     return *session_;
 }

@@ -22,8 +22,10 @@ std::string acceptableQuestionFile(const std::vector<Question>& questions);
 
 class ProgramTest : public ::testing::Test {
   protected:
-    // Starts the program in the fixture directory, in a terminal of the size given.
-    PtySession& start(int rows = 25, int cols = 80);
+    // Starts the program in the fixture directory, in a terminal of the size
+    // given; a shell redirection ("> out") applies to the program's streams.
+    PtySession& start(int rows = 25, int cols = 80, const std::string& redirection = "");
+    LaunchOptions launchOptions() const;
     PtySession& term() { return *session_; }
 
     void writeFile(std::string_view name, std::string_view bytes) const;
