@@ -1,0 +1,204 @@
+#include "platform/TunePlayer.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "RecordingOutput.hpp"
+
+namespace quorvane {
+namespace {
+
+constexpr const char* kRightTune = "o3 t230 f a c e g b d";
+constexpr const char* kWrongTune = "o2 d8 d8 d8 o1 b-2";
+
+// The sample at which tick `ticks` of a tune begins.
+std::size_t frameAtTick(int ticks) {
+    return static_cast<std::size_t>(std::int64_t{ticks} * 48000 * 2048 / 1193180);
+}
+
+double ticksIn(std::int64_t micros) { return static_cast<double>(micros) / kTickMicros; }
+
+// A player on a fake clock that records what it plays; a timeline starts at
+// the very moment of the call, so the time a call takes is its return point.
+class MusicPlayerTest : public testing::Test {
+protected:
+    std::int64_t play(const char* tune) {
+        const std::int64_t start = clock.monotonicMicros();
+        player.playMusic(tune);
+        return clock.monotonicMicros() - start;
+    }
+
+    // Lets the fake clock run past anything still sounding.
+    void letTheTuneEnd() { clock.advance(10'000'000); }
+
+    std::vector<std::int16_t> samplesOnceThereAre(std::size_t count) {
+        EXPECT_TRUE(recording.waitForSamples(count));
+        std::lock_guard lock(recording.mutex);
+        return recording.samples;
+    }
+
+    FakeClock clock;
+    Recording recording;
+    TunePlayer player{clock, openRecording(recording), 0};
+};
+
+struct ReturnCase {
+    const char* name;
+    const char* before;  // a tune without notes that sets up the state
+    const char* tune;
+    int totalTicks;
+    int returnBeforeEnd;
+
+    friend void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MusicPlayerReturn : public MusicPlayerTest,
+                         public testing::WithParamInterface<ReturnCase> {};
+
+TEST_P(MusicPlayerReturn, returnsAsTheTuneNearsItsEndAndLetsTheRestSoundOn) {
+    const ReturnCase& c = GetParam();
+    EXPECT_EQ(play(c.before), 0);
+    const std::int64_t elapsed = play(c.tune);
+    // The program's clock waits in whole milliseconds: never early, less than a tick late.
+    const double returnTick = c.totalTicks - c.returnBeforeEnd;
+    EXPECT_GE(ticksIn(elapsed), returnTick);
+    EXPECT_LT(ticksIn(elapsed), returnTick + 1);
+
+    const auto samples = samplesOnceThereAre(frameAtTick(c.totalTicks));
+    EXPECT_EQ(samples.size(), frameAtTick(c.totalTicks));
+    const double endMicros = static_cast<double>(samples.size()) * 1e6 / 48000;
+    EXPECT_NEAR(ticksIn(static_cast<std::int64_t>(endMicros)) - ticksIn(elapsed),
+                c.returnBeforeEnd, 1.0);
+}
+
+const ReturnCase kReturnCases[] = {
+    {"RightAnswer", "", kRightTune, 1085, 175},
+    {"WrongAnswerAt120", "", kWrongTune, 1044, 619},
+    {"WrongAnswerAt230", "t230", kWrongTune, 540, 322},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tunes, MusicPlayerReturn, testing::ValuesIn(kReturnCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MusicPlayerTest, playsTheWrongAnswerTuneAtTheRightAnswerTunesTempoUntilAReset) {
+    const int at120 = 1044 - 619;
+    const int at230 = 540 - 322;
+    EXPECT_NEAR(ticksIn(play(kWrongTune)), at120, 1);
+    letTheTuneEnd();
+    play(kRightTune);
+    letTheTuneEnd();
+    EXPECT_NEAR(ticksIn(play(kWrongTune)), at230, 1);
+    letTheTuneEnd();
+    EXPECT_NEAR(ticksIn(play(kWrongTune)), at230, 1);
+    player.resetMusic();
+    EXPECT_NEAR(ticksIn(play(kWrongTune)), at120, 1);
+}
+
+TEST_F(MusicPlayerTest, recordsEveryToneAtItsPitchAndEveryStretchAtItsLength) {
+    play(kRightTune);
+    const auto samples = samplesOnceThereAre(frameAtTick(1085));
+    const auto stretches = stretchesOf(samples);
+    const int pitches[] = {699, 880, 523, 659, 784, 988, 587};
+    ASSERT_EQ(stretches.size(), 14u);
+    int tick = 0;
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        SCOPED_TRACE("stretch " + std::to_string(i + 1));
+        const Stretch& s = stretches[i];
+        const int ticks = i % 2 == 0 ? 136 : 19;
+        EXPECT_EQ(s.sound, i % 2 == 0);
+        // Exactly where the ticks so far fall, so no error builds up...
+        EXPECT_EQ(s.first, frameAtTick(tick));
+        EXPECT_EQ(s.frames, frameAtTick(tick + ticks) - frameAtTick(tick));
+        // ...and within a sample of the stretch's own length.
+        EXPECT_NEAR(static_cast<double>(s.frames), ticks * kTickFrames, 1.0);
+        if (s.sound) {
+            EXPECT_NEAR(s.hertz, pitches[i / 2], 1.0);
+        }
+        tick += ticks;
+    }
+}
+
+TEST_F(MusicPlayerTest, queuesATuneCalledWhileAnotherSoundsRightBehindIt) {
+    play(kRightTune);
+    // Its notes are 175 ticks away; it returns near the end of its own last note but one.
+    EXPECT_NEAR(ticksIn(play(kWrongTune)), 175 + 540 - 322, 1);
+    const auto samples = samplesOnceThereAre(frameAtTick(1085 + 540));
+    const auto stretches = stretchesOf(samples);
+    ASSERT_EQ(stretches.size(), 14u + 8u);
+    EXPECT_EQ(stretches[14].first, frameAtTick(1085));
+    EXPECT_NEAR(stretches[14].hertz, 294, 1.0);
+    EXPECT_EQ(stretches[14].frames, frameAtTick(1085 + 67) - frameAtTick(1085));
+}
+
+TEST_F(MusicPlayerTest, resetSilencesTheTuneAtOnceAndDropsTheRestOfIt) {
+    {
+        std::lock_guard lock(recording.mutex);
+        recording.holdAfter = 1440;
+    }
+    play(kRightTune);
+    ASSERT_TRUE(recording.waitFor([&] { return recording.held; }));
+    player.resetMusic();
+    recording.release();
+    ASSERT_TRUE(recording.waitFor([&] { return !recording.silencedAt.empty(); }));
+
+    play("o2 a");  // a marker, 440 Hz, after whatever the reset left
+    const std::size_t held = 1440 + 480;  // what was offered when the reset came
+    const std::size_t marker = frameAtTick(262 + 37);
+    const auto samples = samplesOnceThereAre(held + marker);
+    EXPECT_EQ(samples.size(), held + marker);
+    {
+        std::lock_guard lock(recording.mutex);
+        EXPECT_EQ(recording.silencedAt.front(), held);
+    }
+    const std::span<const std::int16_t> all(samples);
+    const auto cut = stretchesOf(all.first(held));
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_NEAR(cut[0].hertz, 699, 1.0);
+    const auto after = stretchesOf(all.subspan(held));
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_NEAR(after[0].hertz, 440, 1.0);
+}
+
+TEST_F(MusicPlayerTest, opensTheOutputWhenTheFirstTunePlaysAndKeepsIt) {
+    EXPECT_EQ(play("t230 o2"), 0);
+    {
+        std::lock_guard lock(recording.mutex);
+        EXPECT_EQ(recording.opened, 0);
+    }
+    play(kWrongTune);
+    samplesOnceThereAre(frameAtTick(540));
+    letTheTuneEnd();
+    play(kWrongTune);
+    samplesOnceThereAre(2 * frameAtTick(540));
+    std::lock_guard lock(recording.mutex);
+    EXPECT_EQ(recording.opened, 1);
+}
+
+TEST(MusicPlayerWithoutDevice, keepsTheSameTimingInSilence) {
+    FakeClock clock;
+    TunePlayer player(clock, [] { return std::unique_ptr<ToneOutput>(); }, 0);
+    for (const char* tune : {kRightTune, kWrongTune}) {
+        SCOPED_TRACE(tune);
+        const std::int64_t start = clock.monotonicMicros();
+        player.playMusic(tune);
+        const double elapsed = ticksIn(clock.monotonicMicros() - start);
+        EXPECT_NEAR(elapsed, tune == kRightTune ? 910 : 218, 1);
+        clock.advance(10'000'000);
+    }
+}
+
+TEST(MusicPlayerStartLead, startsTheTimelineTheLeadAfterTheCall) {
+    FakeClock clock;
+    Recording recording;
+    TunePlayer player(clock, openRecording(recording), 20000);
+    const std::int64_t start = clock.monotonicMicros();
+    player.playMusic(kRightTune);
+    EXPECT_NEAR(ticksIn(clock.monotonicMicros() - start - 20000), 910, 1);
+}
+
+}  // namespace
+}  // namespace quorvane
