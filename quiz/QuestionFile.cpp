@@ -1,0 +1,158 @@
+#include "quiz/QuestionFile.hpp"
+
+#include "platform/Failure.hpp"
+#include "platform/InputFile.hpp"
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kCr = 13;
+constexpr int kLf = 10;
+constexpr int kNul = 0;
+constexpr int kCtrlZ = 26;
+
+constexpr int kTestColor = 14;   // yellow
+constexpr int kCountColor = 20;  // blinking red
+
+bool isAcceptedTotal(long total) {
+    return std::find(acceptedTotals.begin(), acceptedTotals.end(), total) != acceptedTotals.end();
+}
+
+// Records each marker line in the next slot of its kind, as long as the tables
+// have room; returns false for a file with more markers than questions fit.
+bool recordMarkers(TestRun& run, int& qCount, int& cCount) {
+    run.aMarkerCount = 0;
+    qCount = 0;
+    cCount = 0;
+    for (int i = 1; i <= run.lineCount; ++i) {
+        switch (markerOf(run.line(i))) {
+            case Marker::question:
+                // One AA more than there are questions: the closing one.
+                if (run.aMarkerCount == kMaxQuestions + 1) return false;
+                ++run.aMarkerCount;
+                if (run.aMarkerCount <= kMaxQuestions) run.question(run.aMarkerCount).aMarkerLine = i;
+                run.closingMarkerLine = i;
+                break;
+            case Marker::choices:
+                if (qCount == kMaxQuestions) return false;
+                run.question(++qCount).qMarkerLine = i;
+                break;
+            case Marker::answer:
+                if (cCount == kMaxQuestions) return false;
+                run.question(++cCount).cMarkerLine = i;
+                break;
+            case Marker::none:
+                break;
+        }
+    }
+    return true;
+}
+
+// Whether the recorded markers make whole questions in order (text, choices, a
+// single answer line each) that fit the round's tables.
+bool formsQuestions(TestRun& run, int qCount, int cCount) {
+    const int n = run.questionCount;
+    if (n < 1 || qCount != n || cCount != n) return false;
+    int textTotal = 0;
+    int choiceTotal = 0;
+    for (int k = 1; k <= n; ++k) {
+        QuestionRecord& record = run.question(k);
+        const int nextAMarker = k < n ? run.question(k + 1).aMarkerLine : run.closingMarkerLine;
+        record.textCount = record.qMarkerLine - record.aMarkerLine - 1;
+        record.choiceCount = record.cMarkerLine - record.qMarkerLine - 1;
+        record.answerCount = nextAMarker - record.cMarkerLine - 1;
+        if (record.textCount < 0 || record.choiceCount < 0 || record.answerCount != 1) return false;
+        textTotal += record.textCount;
+        choiceTotal += record.choiceCount;
+    }
+    // n answer lines, one per question, always fit the answer table.
+    return textTotal <= kMaxTextLines && choiceTotal <= kMaxChoiceLines;
+}
+
+}  // namespace
+
+bool LineReader::stop(bool beyondLimits) {
+    done_ = true;
+    beyondLimits_ = beyondLimits;
+    return false;
+}
+
+bool LineReader::take(int byte) {
+    if (done_) return false;
+    if (byte < 0 || byte == kCtrlZ) return stop(false);
+    if (afterLineEndCr_ && byte == kLf) {
+        afterLineEndCr_ = false;
+        return true;
+    }
+    const bool afterOrdinaryLf = afterOrdinaryLf_;
+    afterLineEndCr_ = false;
+    afterOrdinaryLf_ = false;
+    // Any byte left to read starts a line, even one that is then dropped.
+    if (!inLine_) {
+        if (run_.lineCount == kMaxLines) return stop(true);
+        run_.line(++run_.lineCount).clear();
+        inLine_ = true;
+    }
+    if (byte == kCr && !afterOrdinaryLf) {
+        inLine_ = false;
+        afterLineEndCr_ = true;
+        return true;
+    }
+    if (byte == kNul) return true;
+    run_.line(run_.lineCount).push_back(static_cast<char>(byte));
+    afterOrdinaryLf_ = byte == kLf;
+    if (++run_.contentTotal > totalLimit_) return stop(true);
+    return true;
+}
+
+Marker markerOf(std::string_view line) {
+    if (line.size() < 2) return Marker::none;
+    const std::string_view pair = line.substr(0, 2);
+    if (pair == "AA" || pair == "aa") return Marker::question;
+    if (pair == "QQ" || pair == "qq") return Marker::choices;
+    if (pair == "CC" || pair == "cc") return Marker::answer;
+    return Marker::none;
+}
+
+bool isPlaceholder(std::string_view choice) { return choice == "XXX" || choice == "xxx"; }
+
+void rejectQuestionFile(Console& console) {
+    console.clearScreen();
+    console.printText(kAlteredFileText, true);
+    throw NormalEnd(1);
+}
+
+void loadQuestionFile(Console& console, TestRun& run, std::string_view fileName) {
+    console.clearScreen();
+    console.hideKeyLine();
+    console.setColor(kTestColor);
+    run.fileName = fileName;
+
+    InputFile file(run.fileName);
+    LineReader reader(run, kLargestAcceptedTotal);
+    while (reader.take(file.next())) {
+    }
+    file.close();
+
+    if (reader.beyondLimits() || !isAcceptedTotal(run.contentTotal)) rejectQuestionFile(console);
+}
+
+void indexQuestions(Console& console, TestRun& run) {
+    int qCount = 0;
+    int cCount = 0;
+    const bool fits = recordMarkers(run, qCount, cCount);
+    run.questionCount = run.aMarkerCount - 1;
+    if (!fits || !formsQuestions(run, qCount, cCount)) rejectQuestionFile(console);
+
+    console.printText("There are", false);
+    console.setColor(kCountColor);
+    console.printNumber(run.questionCount);
+    console.setColor(kTestColor);
+    console.printText("questions in this test", true);
+
+    run.remainingCount = run.questionCount;
+    for (int k = 1; k <= run.questionCount; ++k) run.question(k).pending = true;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Clock.hpp"
+#include "platform/Random.hpp"
+#include "quiz/TestRun.hpp"
+
+namespace quorvane {
+
+// Prepares a round: resets its positions and draw pool, draws a new asking
+// order of all the questions and copies their lines in that order.
+void startRound(TestRun& run, Clock& clock, Random& random);
+
+// Fills `order` with a random permutation of the questions, reseeding the
+// generator from the clock for every slot.
+void shuffleOrder(TestRun& run, Clock& clock, Random& random);
+
+// Copies the questions' texts and choices into the round's tables in asking
+// order, and every answer line by question number.
+void arrangeRound(TestRun& run);
+
+}  // namespace quorvane

@@ -1,0 +1,82 @@
+#include "quiz/TestFlow.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "quiz/Asking.hpp"
+#include "quiz/QuestionFile.hpp"
+#include "quiz/RoundOrder.hpp"
+
+namespace quorvane {
+
+namespace {
+
+constexpr int kKeyWaitMs = 100;
+
+bool anyPending(const TestRun& run) {
+    return std::any_of(run.questions.begin(), run.questions.begin() + run.questionCount,
+                       [](const QuestionRecord& record) { return record.pending; });
+}
+
+void waitForAnyKey(Console& console) {
+    while (!console.pollKey()) console.waitForKey(kKeyWaitMs);
+}
+
+}  // namespace
+
+int firstTryScore(int firstTryCount, int questionCount) {
+    // The exact integer part of 100 * firstTryCount / questionCount; forming the
+    // quotient in double precision first would lose it (29 of 50 would give 57).
+    return 100 * firstTryCount / questionCount;
+}
+
+void runTest(RunContext& context, std::string_view fileName) {
+    // The tables are large: kept off the stack.
+    auto run = std::make_unique<TestRun>();
+    loadQuestionFile(context.console, *run, fileName);
+    indexQuestions(context.console, *run);
+    runRounds(context, *run);
+    showScore(context, *run);
+}
+
+void runRounds(RunContext& context, TestRun& run) {
+    do {
+        startRound(run, context.clock, context.random);
+        for (int slot = 1; slot <= run.questionCount; ++slot) askQuestion(context, run, slot);
+    } while (anyPending(run));
+}
+
+void showScore(RunContext& context, const TestRun& run) {
+    Console& console = context.console;
+    const int score = firstTryScore(run.firstTryCount, run.questionCount);
+
+    console.clearScreen();
+    console.moveCursor(14, 20);
+    console.setColor(1);
+    console.printText("YOU HAVE SUCCESSFULLY COMPLETED THE TEST", true);
+    console.moveCursor(16, 20);
+    console.setColor(5);
+    console.printText("Your score was", false);
+    console.setColor(30);
+    console.printNumber(score);
+    console.setColor(5);
+    console.printText("% correct on first try", true);
+    PauseSeconds(context.clock, 3);
+    console.clearScreen();
+
+    if (score == 100) {
+        console.moveCursor(18, 15);
+        console.setColor(4);
+        console.printText("CONGRATULATIONS!!  YOU HAVE EARNED A PERFECT SCORE!", true);
+        PauseSeconds(context.clock, 3);
+    }
+
+    console.moveCursor(23, 25);
+    console.setColor(14);
+    console.printText("Press Any Key To Continue", true);
+    waitForAnyKey(console);
+    // The question file was closed after loading: no file is open here.
+    console.setColor(7);
+}
+
+}  // namespace quorvane

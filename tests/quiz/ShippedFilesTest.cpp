@@ -1,0 +1,137 @@
+// The three shipped question files: their totals are the accepted ones, they
+// load, and every question fits the screen and can be answered.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "QuizSupport.hpp"
+#include "platform/Failure.hpp"
+#include "quiz/QuestionFile.hpp"
+
+namespace quorvane {
+namespace {
+
+using testing::InMemoryRun;
+
+const std::filesystem::path kDataDirectory = std::filesystem::path(QUORVANE_SOURCE_DIR) / "data";
+
+std::string fileName(std::size_t index) { return "quest" + std::to_string(index + 1); }
+
+std::string bytesOf(const std::string& name) {
+    std::ifstream file(kDataDirectory / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+TEST(ShippedFilesTest, TheirContentTotalsAreTheAcceptedTotals) {
+    for (std::size_t i = 0; i < acceptedTotals.size(); ++i) {
+        const std::string name = fileName(i);
+        const std::string bytes = bytesOf(name);
+        ASSERT_FALSE(bytes.empty()) << "data/" << name << " is missing or empty";
+        auto run = testing::runWithLines({});
+        LineReader reader(*run, 1'000'000'000);
+        for (const char c : bytes) {
+            if (!reader.take(static_cast<unsigned char>(c))) break;
+        }
+        reader.take(-1);
+        EXPECT_FALSE(reader.beyondLimits()) << "data/" << name << " has more than 700 lines";
+        EXPECT_EQ(run->contentTotal, acceptedTotals[i])
+            << "data/" << name << " now has the content total " << run->contentTotal
+            << ": set acceptedTotals[" << i << "] in quiz/QuestionFile.hpp to "
+            << run->contentTotal;
+    }
+}
+
+TEST(ShippedFilesTest, AreAsciiWithCrLfLineEnds) {
+    for (std::size_t i = 0; i < acceptedTotals.size(); ++i) {
+        SCOPED_TRACE("data/" + fileName(i));
+        const std::string bytes = bytesOf(fileName(i));
+        int line = 1;
+        for (std::size_t at = 0; at < bytes.size(); ++at) {
+            const auto c = static_cast<unsigned char>(bytes[at]);
+            if (c == '\r') {
+                ASSERT_TRUE(at + 1 < bytes.size() && bytes[at + 1] == '\n') << "line " << line;
+                ++at;
+                ++line;
+            } else {
+                ASSERT_TRUE(c >= 32 && c <= 126) << "byte " << int{c} << " in line " << line;
+            }
+        }
+        EXPECT_TRUE(bytes.size() >= 2 && bytes.substr(bytes.size() - 2) == "\r\n")
+            << "the last line is ended";
+    }
+}
+
+bool isLetterAnswer(const std::string& answer) {
+    return answer.size() == 1 && std::isalpha(static_cast<unsigned char>(answer[0]));
+}
+
+// What a question needs to be shown whole and answered at the keyboard.
+void expectFitsTheScreen(const TestRun& run, int k) {
+    SCOPED_TRACE("question " + std::to_string(k));
+    const QuestionRecord& record = run.question(k);
+    EXPECT_GE(record.textCount, 1) << "a question has a text";
+    EXPECT_LE(record.textCount + record.choiceCount, 10) << "the prompt must sit below the choices";
+    for (int j = 1; j <= record.textCount; ++j) {
+        EXPECT_LE(run.line(record.aMarkerLine + j).size(), 78u) << "text line " << j;
+    }
+    bool choiceNamed = false;
+    const std::string answer = run.line(record.cMarkerLine + 1);
+    for (int j = 1; j <= record.choiceCount; ++j) {
+        const std::string& choice = run.line(record.qMarkerLine + j);
+        EXPECT_LE(choice.size(), 61u) << "choice " << j;
+        if (isLetterAnswer(answer) && choice.size() >= 2 && choice[1] == ')' &&
+            std::toupper(static_cast<unsigned char>(choice[0])) ==
+                std::toupper(static_cast<unsigned char>(answer[0]))) {
+            choiceNamed = true;
+        }
+    }
+    EXPECT_FALSE(answer.empty());
+    EXPECT_LE(answer.size(), 33u) << "answer \"" << answer << "\"";
+    EXPECT_NE(answer.front(), ' ') << "answer \"" << answer << "\"";
+    EXPECT_NE(answer.back(), ' ') << "answer \"" << answer << "\"";
+    // The console refuses a comma outside quotes and takes a leading quote as one.
+    EXPECT_EQ(answer.find(','), std::string::npos) << "answer \"" << answer << "\"";
+    EXPECT_NE(answer.front(), '"') << "answer \"" << answer << "\"";
+    if (isLetterAnswer(answer)) {
+        EXPECT_TRUE(choiceNamed) << "answer " << answer << " names no choice";
+    }
+}
+
+TEST(ShippedFilesTest, LoadAndEveryQuestionFitsTheScreen) {
+    struct Expected {
+        int fewest, most;
+    };
+    const Expected counts[] = {{25, 30}, {25, 30}, {20, 30}};
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(kDataDirectory);
+    for (std::size_t i = 0; i < acceptedTotals.size(); ++i) {
+        SCOPED_TRACE("data/" + fileName(i));
+        InMemoryRun io;
+        auto run = testing::runWithLines({});
+        try {
+            loadQuestionFile(io.console, *run, fileName(i));
+            indexQuestions(io.console, *run);
+        } catch (const NormalEnd&) {
+            ADD_FAILURE() << "rejected";
+            continue;
+        }
+        EXPECT_GE(run->questionCount, counts[i].fewest);
+        EXPECT_LE(run->questionCount, counts[i].most);
+        int typed = 0;
+        for (int k = 1; k <= run->questionCount; ++k) {
+            expectFitsTheScreen(*run, k);
+            typed += !isLetterAnswer(run->line(run->question(k).cMarkerLine + 1));
+        }
+        if (i == 2) {
+            EXPECT_GE(3 * typed, run->questionCount) << "a third of the advanced questions are typed";
+        }
+    }
+    std::filesystem::current_path(previous);
+}
+
+}  // namespace
+}  // namespace quorvane
