@@ -9,6 +9,8 @@
 #include "platform/FailureStop.hpp"
 #include "platform/SystemClock.hpp"
 #include "platform/Terminal.hpp"
+#include "platform/TunePlayer.hpp"
+#include "quiz/TestFlow.hpp"
 
 namespace quorvane {
 
@@ -16,17 +18,6 @@ namespace {
 
 constexpr int kStatusFailure = 1;
 constexpr int kStatusBreak = 130;
-
-// Until the tune player is wired in.
-class SilentMusic : public MusicPlayer {
-public:
-    void playMusic(std::string_view) override {}
-    void resetMusic() override {}
-};
-
-void runUntilEnd(RunContext& context) {
-    runProgram(context, [](RunContext&, std::string_view) {});
-}
 
 }  // namespace
 
@@ -44,12 +35,13 @@ int runMain() {
         console.flush();
         terminal->idle(ms, false);
     });
-    SilentMusic music;
+    const std::unique_ptr<MusicPlayer> player = makeTunePlayer(clock);
+    MusicPlayer& music = *player;
     Random random;
     RunContext context{console, music, clock, random};
 
     try {
-        runUntilEnd(context);
+        runProgram(context, runTest);
     } catch (const NormalEnd& end) {
         music.resetMusic();
         console.flush();
