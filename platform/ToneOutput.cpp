@@ -115,9 +115,10 @@ std::int16_t toneSample(int frequency, std::int64_t index, std::int64_t frames) 
     // Taken at the middle of the sample, with the phase reduced exactly in
     // integers, so that no rounding builds up over a long tone.
     const std::int64_t phase = (frequency * (2 * index + 1)) % (2 * ToneOutput::kSampleRate);
-    const double wave = std::sin(std::numbers::pi * static_cast<double>(phase) /
-                                 ToneOutput::kSampleRate);
-    const double fade = static_cast<double>(std::max<std::int64_t>(1, std::min(kFadeFrames, frames / 4)));
+    const double wave =
+        std::sin(std::numbers::pi * static_cast<double>(phase) / ToneOutput::kSampleRate);
+    const double fade =
+        static_cast<double>(std::max<std::int64_t>(1, std::min(kFadeFrames, frames / 4)));
     const double edge = static_cast<double>(std::min(index, frames - 1 - index)) + 0.5;
     const double gain = edge >= fade ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fade);
     const auto value = static_cast<std::int16_t>(std::lround(kAmplitude * gain * wave));

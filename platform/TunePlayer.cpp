@@ -105,7 +105,9 @@ void TunePlayer::queueSegment(int frequency, int ticks) {
 
 // A device that plays later than planned holds the caller back as long;
 // one that takes the samples early (a file, nothing at all) does not hurry it.
-std::int64_t TunePlayer::lateMicros() const { return std::max<std::int64_t>(0, timelineLate_.value_or(0)); }
+std::int64_t TunePlayer::lateMicros() const {
+    return std::max<std::int64_t>(0, timelineLate_.value_or(0));
+}
 
 void TunePlayer::waitUntil(std::int64_t deadline) {
     for (;;) {

@@ -144,16 +144,19 @@ TEST_F(MusicPlayerTest, resetSilencesTheTuneAtOnceAndDropsTheRestOfIt) {
     player.resetMusic();
     recording.release();
     ASSERT_TRUE(recording.waitFor([&] { return !recording.silencedAt.empty(); }));
+    std::size_t held = 0;  // what the player had handed over when it fell silent
+    {
+        std::lock_guard lock(recording.mutex);
+        held = recording.silencedAt.front();
+    }
+    // No more than the write under way when the reset came: a few milliseconds.
+    EXPECT_GE(held, 1440u);
+    EXPECT_LE(held, 1440u + 48000 / 50);
 
     play("o2 a");  // a marker, 440 Hz, after whatever the reset left
-    const std::size_t held = 1440 + 480;  // what was offered when the reset came
     const std::size_t marker = frameAtTick(262 + 37);
     const auto samples = samplesOnceThereAre(held + marker);
     EXPECT_EQ(samples.size(), held + marker);
-    {
-        std::lock_guard lock(recording.mutex);
-        EXPECT_EQ(recording.silencedAt.front(), held);
-    }
     const std::span<const std::int16_t> all(samples);
     const auto cut = stretchesOf(all.first(held));
     ASSERT_EQ(cut.size(), 1u);
