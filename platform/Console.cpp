@@ -16,8 +16,8 @@ constexpr int kKeyWaitMs = 1000;
 
 bool inRange(int value, int low, int high) { return value >= low && value <= high; }
 
-[[noreturn]] void illegalFunctionCall(std::source_location where = std::source_location::current()) {
-    throw Failure(messages::kIllegalFunctionCall, where);
+[[noreturn]] void illegalFunctionCall(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    throw Failure(messages::kIllegalFunctionCall, file, line);
 }
 
 bool isBlank(char c) { return c == ' '; }

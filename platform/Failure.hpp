@@ -1,6 +1,5 @@
 #pragma once
 
-#include <source_location>
 #include <stdexcept>
 #include <string>
 
@@ -10,15 +9,18 @@ namespace quorvane {
 // which reports `message()`. Thrown by platform code only, caught once in main.
 class Failure : public std::runtime_error {
 public:
-    explicit Failure(const std::string& message,
-                     std::source_location where = std::source_location::current())
-        : std::runtime_error(message), where_(where) {}
+    // The defaults name the place that throws, for the report's address.
+    explicit Failure(const std::string& message, const char* file = __builtin_FILE(),
+                     unsigned line = __builtin_LINE())
+        : std::runtime_error(message), file_(file), line_(line) {}
 
     // Where the failing operation stands in the program's source.
-    const std::source_location& where() const { return where_; }
+    const char* file() const { return file_; }
+    unsigned line() const { return line_; }
 
 private:
-    std::source_location where_;
+    const char* file_;
+    unsigned line_;
 };
 
 // Ctrl-C or Ctrl-Break while an answer is typed.

@@ -37,7 +37,7 @@ std::string failureReport(const Failure& failure) {
     char module[16];
     std::snprintf(module, sizeof module, "%-8s", kModuleName);
     return std::string("\r\n") + failure.what() + " in module " + module + " at address " +
-           reportAddress(failure.where().file_name(), failure.where().line()) + "\r\n";
+           reportAddress(failure.file(), failure.line()) + "\r\n";
 }
 
 std::string breakReport() { return "*Break*\r\n"; }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -49,7 +50,7 @@ public:
     static constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 
 private:
-    std::int64_t ms_;
+    std::atomic<std::int64_t> ms_;  // read by the tune player's thread too
 };
 
 }  // namespace quorvane

@@ -118,6 +118,14 @@ void appendCapability(const char* name) {
     gResetLength += length;
 }
 
+// A terminal capability's string, with its parameter applied; empty where absent.
+std::string capability(const char* name, int parameter = -1) {
+    char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+    if (parameter >= 0) value = tiparm(value, parameter);
+    return value != nullptr ? std::string(value) : std::string();
+}
+
 bool hasCapability(const char* name) {
     char* value = tigetstr(const_cast<char*>(name));
     return value != nullptr && value != reinterpret_cast<char*>(-1);
@@ -425,23 +433,53 @@ void Terminal::close(bool toCursor) {
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) ::signal(signal, SIG_DFL);
 }
 
+// The attributes of a cell as terminal capabilities, for the last screen,
+// which is written after curses has let go of the terminal.
+std::string Terminal::cellAttributes(const Cell& cell) const {
+    std::string out = capability("sgr0");
+    auto add = [&out](const char* name, int parameter) { out += capability(name, parameter); };
+    if (!has_colors()) return out;
+    const int foreground = cell.fg & 15;
+    add("setaf", kCursesColor[foreground & 7] + (manyColors_ ? (foreground & 8) : 0));
+    add("setab", kCursesColor[cell.bg & 7]);
+    if (!manyColors_ && (foreground & 8)) add("bold", -1);
+    if (cell.fg >= 16) add("blink", -1);
+    return out;
+}
+
 void Terminal::writeLastScreen(bool toCursor) {
-    auto blank = [&](int row) {
+    auto isBlank = [&](int row, int column) {
+        const Cell& cell = wanted_.at(row, column);
+        return (cell.ch == ' ' || cell.ch == 0) && (cell.bg & 7) == 0;
+    };
+    auto blankRow = [&](int row) {
         for (int column = 1; column <= Screen::kColumns; ++column) {
-            if (wanted_.at(row, column).ch != ' ' && wanted_.at(row, column).ch != 0) return false;
+            if (!isBlank(row, column)) return false;
         }
         return true;
     };
     // The normal end blanks row 25 (it holds the key line).
     int last = toCursor ? Screen::kRows : Screen::kScrollRows;
-    while (last > 0 && blank(last)) --last;
+    while (last > 0 && blankRow(last)) --last;
     if (toCursor) last = std::max(last, wanted_.cursorRow());
+    const std::string plain = capability("sgr0");
     std::string text;
     for (int row = 1; row <= last; ++row) {
         int end = Screen::kColumns;
-        while (end > 0 && (wanted_.at(row, end).ch == ' ' || wanted_.at(row, end).ch == 0)) --end;
-        if (toCursor && row == last) end = std::max(end, std::min(wanted_.cursorColumn(), Screen::kColumns + 1) - 1);
-        for (int column = 1; column <= end; ++column) appendUtf8(text, glyphFor(wanted_.at(row, column).ch, unicode_));
+        while (end > 0 && isBlank(row, end)) --end;
+        if (toCursor && row == last) {
+            end = std::max(end, std::min(wanted_.cursorColumn(), Screen::kColumns + 1) - 1);
+        }
+        std::optional<Cell> pen;
+        for (int column = 1; column <= end; ++column) {
+            const Cell& cell = wanted_.at(row, column);
+            if (!pen || pen->fg != cell.fg || (pen->bg & 7) != (cell.bg & 7)) {
+                text += cellAttributes(cell);
+                pen = cell;
+            }
+            appendUtf8(text, glyphFor(cell.ch, unicode_));
+        }
+        text += plain;
         if (row < last || !toCursor) text += "\r\n";
     }
     writeAll(outFd_, text);

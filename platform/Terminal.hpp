@@ -68,6 +68,7 @@ private:
     void actOnSignals();
     void resize();
     void writeLastScreen(bool toCursor);
+    std::string cellAttributes(const Cell& cell) const;
     int colorPair(int foreground, int background);
 
     std::FILE* in_ = nullptr;
