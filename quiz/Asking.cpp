@@ -8,10 +8,10 @@ namespace quorvane {
 
 namespace {
 
-constexpr int kTextColor = 14;     // yellow
-constexpr int kChoiceColor = 4;    // red
-constexpr int kPromptColor = 9;    // light blue
-constexpr int kAnswerColor = 20;   // blinking red
+constexpr int kTextColor = 14;    // yellow
+constexpr int kChoiceColor = 4;   // red
+constexpr int kPromptColor = 9;   // light blue
+constexpr int kAnswerColor = 20;  // blinking red
 constexpr int kLastAnswerRow = 23;
 
 constexpr std::string_view kPrompt = "Type your answer ";
@@ -21,7 +21,9 @@ constexpr std::string_view kReveal = "The correct answer was ";
 
 // floor(a / 2) for any whole a, so that a line too long to centre gives a
 // column below 1 (which the console refuses) rather than one rounded up to it.
-long floorHalf(long a) { return a >= 0 ? a / 2 : -((-a + 1) / 2); }
+long floorHalf(long a) {
+    return a >= 0 ? a / 2 : -((-a + 1) / 2);
+}
 
 int centringColumn(const std::string& line) {
     const long column = floorHalf(80 - static_cast<long>(line.size()));
@@ -34,8 +36,12 @@ int promptRow(int t, int h) {
 }
 
 // The question number is part of these rows, so later questions reach row 23 sooner.
-int feedbackRow(int q, int t, int h) { return std::min(q + t + h + 14, kLastAnswerRow); }
-int revealRow(int q, int t, int h) { return std::min(q + t + h + 16, kLastAnswerRow); }
+int feedbackRow(int q, int t, int h) {
+    return std::min(q + t + h + 14, kLastAnswerRow);
+}
+int revealRow(int q, int t, int h) {
+    return std::min(q + t + h + 16, kLastAnswerRow);
+}
 
 void showQuestion(Console& console, TestRun& run, const QuestionRecord& record) {
     const int t = record.textCount;

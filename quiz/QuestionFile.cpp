@@ -31,7 +31,8 @@ bool recordMarkers(TestRun& run, int& qCount, int& cCount) {
                 // One AA more than there are questions: the closing one.
                 if (run.aMarkerCount == kMaxQuestions + 1) return false;
                 ++run.aMarkerCount;
-                if (run.aMarkerCount <= kMaxQuestions) run.question(run.aMarkerCount).aMarkerLine = i;
+                if (run.aMarkerCount <= kMaxQuestions)
+                    run.question(run.aMarkerCount).aMarkerLine = i;
                 run.closingMarkerLine = i;
                 break;
             case Marker::choices:
@@ -115,7 +116,9 @@ Marker markerOf(std::string_view line) {
     return Marker::none;
 }
 
-bool isPlaceholder(std::string_view choice) { return choice == "XXX" || choice == "xxx"; }
+bool isPlaceholder(std::string_view choice) {
+    return choice == "XXX" || choice == "xxx";
+}
 
 void rejectQuestionFile(Console& console) {
     console.clearScreen();

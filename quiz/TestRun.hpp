@@ -53,20 +53,25 @@ struct TestRun {
     int choiceCopyPosition = 0;
     int answerCopyPosition = 0;
 
-    std::string& line(int number) { return lines[index(number)]; }
-    const std::string& line(int number) const { return lines[index(number)]; }
-    QuestionRecord& question(int number) { return questions[index(number)]; }
-    const QuestionRecord& question(int number) const { return questions[index(number)]; }
-    int& orderAt(int slot) { return order[index(slot)]; }
-    int orderAt(int slot) const { return order[index(slot)]; }
-    int& drawPoolAt(int number) { return drawPool[index(number)]; }
-    std::string& roundText(int position) { return roundTexts[index(position)]; }
-    std::string& roundChoice(int position) { return roundChoices[index(position)]; }
-    std::string& answer(int number) { return answers[index(number)]; }
-    const std::string& answer(int number) const { return answers[index(number)]; }
+    std::string& line(int number) { return at(lines, number); }
+    const std::string& line(int number) const { return at(lines, number); }
+    QuestionRecord& question(int number) { return at(questions, number); }
+    const QuestionRecord& question(int number) const { return at(questions, number); }
+    int& orderAt(int slot) { return at(order, slot); }
+    int orderAt(int slot) const { return at(order, slot); }
+    int& drawPoolAt(int number) { return at(drawPool, number); }
+    std::string& roundText(int position) { return at(roundTexts, position); }
+    std::string& roundChoice(int position) { return at(roundChoices, position); }
+    std::string& answer(int number) { return at(answers, number); }
+    const std::string& answer(int number) const { return at(answers, number); }
 
 private:
-    static std::size_t index(int fromOne) { return static_cast<std::size_t>(fromOne - 1); }
+    // The file's index keeps every position within its table; a position
+    // outside one is a fault of the program, never a write beyond the table.
+    template <typename Table>
+    static auto at(Table& table, int fromOne) -> decltype(table.at(0)) {
+        return table.at(static_cast<std::size_t>(fromOne - 1));
+    }
 };
 
 }  // namespace quorvane

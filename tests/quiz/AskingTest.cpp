@@ -22,15 +22,9 @@ using testing::trimmedRow;
 
 TEST(NormalizeAnswerTest, UpperCasesOnlyTheLettersAToZ) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"b", "B"},
-        {"B", "B"},
-        {"grey heron", "GREY HERON"},
-        {"az", "AZ"},
+        {"b", "B"},         {"B", "B"},       {"grey heron", "GREY HERON"}, {"az", "AZ"},
         {"`{@[", "`{@["},  // the neighbours of a-z and A-Z
-        {" two ", " TWO "},
-        {"1712", "1712"},
-        {"caf\xe9", "CAF\xe9"},
-        {"", ""},
+        {" two ", " TWO "}, {"1712", "1712"}, {"caf\xe9", "CAF\xe9"},       {"", ""},
     };
     for (auto [text, expected] : cases) {
         SCOPED_TRACE("\"" + text + "\"");
@@ -49,7 +43,8 @@ std::unique_ptr<TestRun> runAsking(InMemoryRun& io, int q, int t, int h,
     lines.push_back("AA");
     for (int j = 1; j <= t; ++j) lines.push_back("text " + std::to_string(j));
     lines.push_back("QQ");
-    for (int j = 1; j <= h; ++j) lines.push_back(std::string(1, static_cast<char>('A' + j - 1)) + ") choice");
+    for (int j = 1; j <= h; ++j)
+        lines.push_back(std::string(1, static_cast<char>('A' + j - 1)) + ") choice");
     lines.insert(lines.end(), {"CC", answer, "AA"});
     auto run = runWithLines(lines);
     indexQuestions(io.console, *run);
@@ -62,8 +57,8 @@ std::unique_ptr<TestRun> runAsking(InMemoryRun& io, int q, int t, int h,
 // Types each answer in turn when the program waits for one, keeping the
 // screen of every wait.
 void answerWith(InMemoryRun& io, std::vector<std::string> answers, std::vector<Screen>& seen) {
-    io.display.onStarved([answers = std::move(answers), &seen, next = std::size_t{0}](
-                             MemoryDisplay& display) mutable {
+    io.display.onStarved([answers = std::move(answers), &seen,
+                          next = std::size_t{0}](MemoryDisplay& display) mutable {
         seen.push_back(display.screen());
         if (next < answers.size()) display.type(answers[next++] + "\r");
     });
@@ -76,8 +71,7 @@ struct RowCase {
 
 TEST(AskQuestionTest, PlacesPromptVerdictAndRevealByQuestionNumberAndSize) {
     const std::vector<RowCase> cases = {
-        {1, 1, 2, 16, 18, 20},
-        {1, 0, 0, 13, 15, 17},   // no choices: the prompt on row T + 13
+        {1, 1, 2, 16, 18, 20},  {1, 0, 0, 13, 15, 17},  // no choices: the prompt on row T + 13
         {3, 2, 2, 17, 21, 23},   // q + T + H = 7: the reveal still two rows down
         {2, 3, 3, 19, 22, 23},   // q + T + H = 8: the reveal on row 23
         {7, 2, 1, 16, 23, 23},   // q + T + H = 10: both on row 23
@@ -276,11 +270,13 @@ TEST(AskQuestionTest, AFirstMissShowsOnlyTheVerdictAndKeepsTheCount) {
     EXPECT_EQ(io.log, (std::vector<std::string>{"tune o2 d8 d8 d8 o1 b-2", "pause"}));
     const auto& pauses = io.clock.pauses();
     ASSERT_EQ(pauses.size(), 1u);
-    EXPECT_EQ(trimmedRow(pauses[0].screen, 18), "                        Sorry. That is incorrect.");
+    EXPECT_EQ(trimmedRow(pauses[0].screen, 18),
+              "                        Sorry. That is incorrect.");
     EXPECT_EQ(trimmedRow(pauses[0].screen, 20), "") << "no reveal at the first miss";
     EXPECT_GE(pauses[0].ms, 2000);
     EXPECT_LT(pauses[0].ms, 2100);
-    EXPECT_EQ(trimmedRow(io.console.screen(), 2), "                       There are 1 questions remaining");
+    EXPECT_EQ(trimmedRow(io.console.screen(), 2),
+              "                       There are 1 questions remaining");
 }
 
 TEST(AskQuestionTest, EveryMissFromTheSecondOnRevealsTheNormalisedAnswer) {
@@ -295,7 +291,8 @@ TEST(AskQuestionTest, EveryMissFromTheSecondOnRevealsTheNormalisedAnswer) {
     EXPECT_EQ(io.log, (std::vector<std::string>{"tune o2 d8 d8 d8 o1 b-2", "pause", "pause"}));
     const auto& pauses = io.clock.pauses();
     ASSERT_EQ(pauses.size(), 2u);
-    EXPECT_EQ(trimmedRow(pauses[1].screen, 16), "                        Sorry. That is incorrect.");
+    EXPECT_EQ(trimmedRow(pauses[1].screen, 16),
+              "                        Sorry. That is incorrect.");
     EXPECT_EQ(trimmedRow(pauses[1].screen, 18),
               "                        The correct answer was GREY HERON");
     EXPECT_EQ(pauses[1].screen.at(18, 48).fg, 20);
@@ -314,7 +311,8 @@ TEST(AskQuestionTest, ARightAnswerAfterAMissIsNotAFirstTry) {
     EXPECT_FALSE(run->question(1).pending);
     EXPECT_EQ(run->firstTryCount, 0);
     EXPECT_EQ(run->remainingCount, 0);
-    EXPECT_EQ(trimmedRow(io.console.screen(), 2), "                       There are 0 questions remaining");
+    EXPECT_EQ(trimmedRow(io.console.screen(), 2),
+              "                       There are 0 questions remaining");
 }
 
 TEST(AskQuestionTest, AnEmptyAnswerIsAskedAgainInPlace) {
@@ -379,10 +377,10 @@ TEST(AskQuestionTest, AnAnsweredQuestionOnlyMovesThePositionsOn) {
 TEST(AskQuestionTest, AQuestionThatDoesNotFitTheScreenEndsTheProgram) {
     const std::vector<std::pair<const char*, std::vector<std::string>>> cases = {
         {"a text line of 79 characters", {"AA", std::string(79, 't'), "QQ", "CC", "B", "AA"}},
-        {"16 text lines", {"AA", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12",
-                           "13", "14", "15", "16", "QQ", "CC", "B", "AA"}},
-        {"the last choice below row 25", {"AA", "1", "2", "3", "QQ", "A", "B", "C", "D", "E", "F",
-                                          "G", "H", "I", "J", "K", "L", "CC", "B", "AA"}},
+        {"16 text lines", {"AA", "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8", "9", "10",
+                           "11", "12", "13", "14", "15", "16", "QQ", "CC", "B", "AA"}},
+        {"the last choice below row 25", {"AA", "1", "2", "3", "QQ", "A", "B", "C",  "D", "E",
+                                          "F",  "G", "H", "I", "J",  "K", "L", "CC", "B", "AA"}},
     };
     for (const auto& [name, lines] : cases) {
         SCOPED_TRACE(name);

@@ -58,20 +58,28 @@ TEST(LineReaderTest, SplitsLinesAndCountsTheirCharacters) {
         {"a LF after CR LF begins the next line", "a\r\n\nb", {"a", "\nb"}, 3},
         {"NUL is dropped and not counted", "A\0A\r\n"s, {"AA"}, 2},
         {"a NUL after the last line end is one more empty line", "a\r\n\0"s, {"a", ""}, 1},
-        {"Ctrl-Z ends the file and its last line", "a\r\nb\x1a"
-                                                   "c\r\n",
-         {"a", "b"}, 2},
-        {"Ctrl-Z at the start of a line adds no line", "a\r\n\x1a"
-                                                       "b",
-         {"a"}, 1},
+        {"Ctrl-Z ends the file and its last line",
+         "a\r\nb\x1a"
+         "c\r\n",
+         {"a", "b"},
+         2},
+        {"Ctrl-Z at the start of a line adds no line",
+         "a\r\n\x1a"
+         "b",
+         {"a"},
+         1},
         {"the end of the file ends a last line", "a\r\nb", {"a", "b"}, 2},
         {"a final line end adds no empty line", "a\r\n", {"a"}, 1},
         {"an empty line before the end is one more line", "a\r\n\r\n", {"a", ""}, 1},
         {"an empty file has no lines", "", {}, 0},
         {"a trailing blank adds one", "a \r\n", {"a "}, 2},
-        {"tabs, control characters and high bytes are kept", "\t\x01\xe9\xff\r\n",
-         {"\t\x01\xe9\xff"}, 4},
-        {"a line has no length limit", std::string(5000, 'x') + "\r\n", {std::string(5000, 'x')},
+        {"tabs, control characters and high bytes are kept",
+         "\t\x01\xe9\xff\r\n",
+         {"\t\x01\xe9\xff"},
+         4},
+        {"a line has no length limit",
+         std::string(5000, 'x') + "\r\n",
+         {std::string(5000, 'x')},
          5000},
     };
     for (const LineCase& c : cases) {
@@ -120,26 +128,16 @@ TEST(LineReaderTest, HoldsAtMostTheLineTable) {
 
 TEST(MarkerTest, OnlyTheExactPairsAtTheStartOfALineAreMarkers) {
     const std::vector<std::pair<std::string, Marker>> cases = {
-        {"AA", Marker::question},
-        {"aa", Marker::question},
-        {"QQ", Marker::choices},
-        {"qq", Marker::choices},
-        {"CC", Marker::answer},
-        {"cc", Marker::answer},
-        {"AA 17", Marker::question},
-        {"cc and some words", Marker::answer},
-        {"AAA", Marker::question},
-        {"QQuestion", Marker::choices},
-        {"Aa", Marker::none},
-        {"aA", Marker::none},
-        {"Qq", Marker::none},
-        {"cC", Marker::none},
-        {"A", Marker::none},
-        {"", Marker::none},
-        {" AA", Marker::none},
-        {"\tCC", Marker::none},
-        {"BB", Marker::none},
-        {"A) AA", Marker::none},
+        {"AA", Marker::question},    {"aa", Marker::question},
+        {"QQ", Marker::choices},     {"qq", Marker::choices},
+        {"CC", Marker::answer},      {"cc", Marker::answer},
+        {"AA 17", Marker::question}, {"cc and some words", Marker::answer},
+        {"AAA", Marker::question},   {"QQuestion", Marker::choices},
+        {"Aa", Marker::none},        {"aA", Marker::none},
+        {"Qq", Marker::none},        {"cC", Marker::none},
+        {"A", Marker::none},         {"", Marker::none},
+        {" AA", Marker::none},       {"\tCC", Marker::none},
+        {"BB", Marker::none},        {"A) AA", Marker::none},
     };
     for (const auto& [line, marker] : cases) {
         SCOPED_TRACE("line \"" + line + "\"");
@@ -149,8 +147,8 @@ TEST(MarkerTest, OnlyTheExactPairsAtTheStartOfALineAreMarkers) {
 
 TEST(MarkerTest, OnlyExactXXXOrxxxIsAPlaceholder) {
     const std::vector<std::pair<std::string, bool>> cases = {
-        {"XXX", true},  {"xxx", true},   {"Xxx", false}, {"xXX", false}, {"XXX ", false},
-        {" XXX", false}, {"XX", false},  {"XXXX", false}, {"", false},   {"A) XXX", false},
+        {"XXX", true},   {"xxx", true}, {"Xxx", false},  {"xXX", false}, {"XXX ", false},
+        {" XXX", false}, {"XX", false}, {"XXXX", false}, {"", false},    {"A) XXX", false},
     };
     for (const auto& [choice, placeholder] : cases) {
         SCOPED_TRACE("choice \"" + choice + "\"");
@@ -160,9 +158,9 @@ TEST(MarkerTest, OnlyExactXXXOrxxxIsAPlaceholder) {
 
 // The example of the question file format: two questions, the second with a
 // placeholder choice.
-const std::string kTwoQuestions = crlfLines({"AA", "a text line", "QQ", "A) first choice",
-                                             "B) second choice", "CC", "B", "AA", "a text line",
-                                             "QQ", "XXX", "CC", "some word", "AA"});
+const std::string kTwoQuestions =
+    crlfLines({"AA", "a text line", "QQ", "A) first choice", "B) second choice", "CC", "B", "AA",
+               "a text line", "QQ", "XXX", "CC", "some word", "AA"});
 
 class LoadTest : public ::testing::Test {
 protected:
@@ -389,9 +387,8 @@ TEST_F(LoadTest, SevenHundredLinesAreTheMost) {
 TEST(IndexTest, BuildsTheRecordsOfTheFormatExample) {
     InMemoryRun io;
     auto run = runWithLines({"before the first question", "AA", "a text line", "QQ",
-                             "A) first choice", "B) second choice", "CC", "B", "AA",
-                             "a text line", "QQ", "XXX", "CC", "some word", "AA",
-                             "after the last question"});
+                             "A) first choice", "B) second choice", "CC", "B", "AA", "a text line",
+                             "QQ", "XXX", "CC", "some word", "AA", "after the last question"});
     indexQuestions(io.console, *run);
     EXPECT_EQ(run->aMarkerCount, 3);
     EXPECT_EQ(run->questionCount, 2);
@@ -419,8 +416,8 @@ TEST(IndexTest, BuildsTheRecordsOfTheFormatExample) {
 
 TEST(IndexTest, QuestionsMayHaveNoTextOrNoChoicesAndLowerCaseMarkers) {
     InMemoryRun io;
-    auto run = runWithLines({"aa", "qq", "A) only a choice", "cc", "A", "AA 2", "text only",
-                             "QQ", "CC", "word", "aa closing"});
+    auto run = runWithLines({"aa", "qq", "A) only a choice", "cc", "A", "AA 2", "text only", "QQ",
+                             "CC", "word", "aa closing"});
     indexQuestions(io.console, *run);
     ASSERT_EQ(run->questionCount, 2);
     EXPECT_EQ(run->question(1).textCount, 0);
@@ -486,11 +483,12 @@ TEST(RejectionTest, FilesOutsideTheFormatOrTheCapacitiesAreRejected) {
         {"a missing QQ", crlfLines({"AA", "Why?", "CC", "B", "AA"})},
         {"an extra QQ", crlfLines({"AA", "Why?", "QQ", "A) x", "QQ", "CC", "B", "AA"})},
         {"a missing CC", crlfLines({"AA", "Why?", "QQ", "A) x", "B", "AA"})},
-        {"an extra CC after the closing AA", crlfLines({"AA", "Why?", "QQ", "CC", "B", "AA", "CC"})},
+        {"an extra CC after the closing AA",
+         crlfLines({"AA", "Why?", "QQ", "CC", "B", "AA", "CC"})},
         {"no answer line", crlfLines({"AA", "Why?", "QQ", "CC", "AA"})},
         {"two answer lines", crlfLines({"AA", "Why?", "QQ", "CC", "B", "C", "AA"})},
-        {"a text line that begins with a marker", crlfLines({"AA", "CCTV cameras?", "QQ", "CC",
-                                                             "B", "AA"})},
+        {"a text line that begins with a marker",
+         crlfLines({"AA", "CCTV cameras?", "QQ", "CC", "B", "AA"})},
         {"91 questions", joined(questions(91, 0, 0))},
         {"301 text lines", joined(tooManyTexts)},
         {"301 choice lines", joined(tooManyChoices)},

@@ -67,7 +67,8 @@ void PauseRecorder::wait(int ms) {
 }
 
 ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-quiz-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorvane-quiz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
     path_ = pattern;
     std::filesystem::current_path(path_);
@@ -115,7 +116,8 @@ std::unique_ptr<TestRun> runWithLines(std::initializer_list<std::string_view> li
 }
 
 std::unique_ptr<TestRun> runWithLines(const std::vector<std::string>& lines) {
-    if (lines.size() > static_cast<std::size_t>(kMaxLines)) throw std::logic_error("too many lines");
+    if (lines.size() > static_cast<std::size_t>(kMaxLines))
+        throw std::logic_error("too many lines");
     auto run = std::make_unique<TestRun>();
     for (const std::string& line : lines) {
         run->line(++run->lineCount) = line;

@@ -136,9 +136,8 @@ TEST(ShuffleOrderTest, OneQuestionIsDrawnAtOnce) {
 // Three questions: the first with two text lines and two choices, the second
 // with no text and a placeholder, the third with no choices.
 const std::initializer_list<std::string_view> kThree = {
-    "AA", "one a", "one b", "QQ", "A) one", "B) one", "CC", "b",
-    "AA", "QQ", "XXX", "CC", " two ",
-    "AA", "three", "QQ", "CC", "Word", "AA"};
+    "AA",  "one a", "one b", "QQ", "A) one", "B) one", "CC", "b",    "AA", "QQ",
+    "XXX", "CC",    " two ", "AA", "three",  "QQ",     "CC", "Word", "AA"};
 
 TEST(ArrangeRoundTest, CopiesLinesInAskingOrderAndAnswersByQuestionNumber) {
     testing::InMemoryRun io;

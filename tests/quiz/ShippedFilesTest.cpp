@@ -2,8 +2,8 @@
 // load, and every question fits the screen and can be answered.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,7 +19,9 @@ using testing::InMemoryRun;
 
 const std::filesystem::path kDataDirectory = std::filesystem::path(QUORVANE_SOURCE_DIR) / "data";
 
-std::string fileName(std::size_t index) { return "quest" + std::to_string(index + 1); }
+std::string fileName(std::size_t index) {
+    return "quest" + std::to_string(index + 1);
+}
 
 std::string bytesOf(const std::string& name) {
     std::ifstream file(kDataDirectory / name, std::ios::binary);
@@ -127,7 +129,8 @@ TEST(ShippedFilesTest, LoadAndEveryQuestionFitsTheScreen) {
             typed += !isLetterAnswer(run->line(run->question(k).cMarkerLine + 1));
         }
         if (i == 2) {
-            EXPECT_GE(3 * typed, run->questionCount) << "a third of the advanced questions are typed";
+            EXPECT_GE(3 * typed, run->questionCount)
+                << "a third of the advanced questions are typed";
         }
     }
     std::filesystem::current_path(previous);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "QuizSupport.hpp"
+#include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
 
@@ -24,9 +25,9 @@ TEST(FirstTryScoreTest, IsTheIntegerPartOfThePercentage) {
     struct Case {
         int firstTry, n, score;
     };
-    for (const Case& c : {Case{1, 3, 33}, Case{2, 3, 66}, Case{29, 50, 58}, Case{28, 29, 96},
-                          Case{0, 1, 0}, Case{0, 29, 0}, Case{0, 90, 0}, Case{89, 90, 98},
-                          Case{1, 90, 1}}) {
+    for (const Case& c :
+         {Case{1, 3, 33}, Case{2, 3, 66}, Case{29, 50, 58}, Case{28, 29, 96}, Case{0, 1, 0},
+          Case{0, 29, 0}, Case{0, 90, 0}, Case{89, 90, 98}, Case{1, 90, 1}}) {
         SCOPED_TRACE(std::to_string(c.firstTry) + " of " + std::to_string(c.n));
         EXPECT_EQ(firstTryScore(c.firstTry, c.n), c.score);
     }
@@ -44,12 +45,17 @@ TEST(FirstTryScoreTest, IsTheIntegerPartOfThePercentage) {
 
 // Three questions. The generator's start state and the clock at noon ask them
 // in the order 2, 3, 1 in the first round.
+// clang-format off
 const std::string kThreeQuestions = crlfLines({
-    "AA", "Where was Quorvane born?", "QQ", "A) Varnholt", "B) Brennick", "CC", "B",   //
-    "AA", "Name the ship that took him", "to the Merrow Isles.", "QQ", "CC", "Grey Heron",  //
-    "AA", "In which year did he die?", "QQ", "A) 1789", "XXX", "B) 1791", "CC", "a",    //
+    "AA", "Where was Quorvane born?", "QQ", "A) Varnholt", "B) Brennick", "CC", "B",
+    "AA", "Name the ship that took him", "to the Merrow Isles.", "QQ", "CC", "Grey Heron",
+    "AA", "In which year did he die?", "QQ", "A) 1789", "XXX", "B) 1791", "CC", "a",
     "AA",
 });
+// clang-format on
+
+const std::string kRight = "tune " + std::string(kRightTune);
+const std::string kWrong = "tune " + std::string(kWrongTune);
 
 // Plays a learner who answers each question from a script, and keeps the
 // screen of every moment the program waits for a key.
@@ -92,17 +98,19 @@ TEST_F(ScriptedTest, MissedQuestionsComeBackUntilAllAreAnswered) {
     script = {{}, {"", "b"}, {"grey hen", "Gray Heron", "grey heron"}, {"A"}};
     runTest(io.context, "quest2");
 
+    // clang-format off
     const std::vector<std::string> expectedLog = {
         // round 1: every question
-        "answer 2 'grey hen'", "tune o2 d8 d8 d8 o1 b-2", "pause",     //
-        "answer 3 'A'", "tune o3 t230 f a c e g b d", "pause",         //
-        "answer 1 ''", "answer 1 'b'", "tune o3 t230 f a c e g b d", "pause",
+        "answer 2 'grey hen'", kWrong, "pause",
+        "answer 3 'A'", kRight, "pause",
+        "answer 1 ''", "answer 1 'b'", kRight, "pause",
         // round 2: only the missed question; its second miss reveals the answer
-        "answer 2 'Gray Heron'", "tune o2 d8 d8 d8 o1 b-2", "pause", "pause",
+        "answer 2 'Gray Heron'", kWrong, "pause", "pause",
         // round 3
-        "answer 2 'grey heron'", "tune o3 t230 f a c e g b d", "pause",
+        "answer 2 'grey heron'", kRight, "pause",
         // the score, then the key
         "pause", "key"};
+    // clang-format on
     EXPECT_EQ(io.log, expectedLog);
     const auto& pauses = io.clock.pauses();
     ASSERT_EQ(pauses.size(), 7u);
@@ -226,12 +234,14 @@ There are 3 questions in this test
     EXPECT_EQ(pauses[1].screen.at(21, 25).fg, 14);
 
     // The empty answer is asked again in place under the count of the right answer.
-    EXPECT_EQ(testing::trimmedRow(waits.at(2), 2), "                       There are 2 questions remaining");
+    EXPECT_EQ(testing::trimmedRow(waits.at(2), 2),
+              "                       There are 2 questions remaining");
     EXPECT_EQ(testing::trimmedRow(waits.at(3), 16), "                        Type your answer ?");
     EXPECT_EQ(testing::trimmedRow(waits.at(3), 17), "");
 
     // Round 2 holds only question 2; its second miss reveals the answer, upper-cased.
-    EXPECT_EQ(testing::trimmedRow(waits.at(4), 2), "                       There are 1 questions remaining");
+    EXPECT_EQ(testing::trimmedRow(waits.at(4), 2),
+              "                       There are 1 questions remaining");
     expectScreen(pauses[4].screen, R"(
 
                        There are 1 questions remaining
@@ -383,11 +393,14 @@ TEST_F(ScriptedTest, AllRightAtTheFirstTryIsOneRoundAndAPerfectScore) {
     script = {{}, {"B"}, {"GREY HERON"}, {"a"}};
     runTest(io.context, "quest2");
 
+    // clang-format off
     const std::vector<std::string> expectedLog = {
-        "answer 2 'GREY HERON'", "tune o3 t230 f a c e g b d", "pause",  //
-        "answer 3 'a'", "tune o3 t230 f a c e g b d", "pause",           //
-        "answer 1 'B'", "tune o3 t230 f a c e g b d", "pause",           //
+        "answer 2 'GREY HERON'", kRight, "pause",
+        "answer 3 'a'", kRight, "pause",
+        "answer 1 'B'", kRight, "pause",
+        // the score, the congratulation, then the key
         "pause", "pause", "key"};
+    // clang-format on
     EXPECT_EQ(io.log, expectedLog);
     const auto& pauses = io.clock.pauses();
     ASSERT_EQ(pauses.size(), 5u);
