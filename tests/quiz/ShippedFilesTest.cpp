@@ -1,16 +1,18 @@
 // The three shipped question files: their totals are the accepted ones, they
-// load, and every question fits the screen and can be answered.
+// load, every question fits the screen, and each test can be taken to its end.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 
 #include "QuizSupport.hpp"
 #include "platform/Failure.hpp"
 #include "quiz/QuestionFile.hpp"
+#include "quiz/TestFlow.hpp"
 
 namespace quorvane {
 namespace {
@@ -132,6 +134,78 @@ TEST(ShippedFilesTest, LoadAndEveryQuestionFitsTheScreen) {
             EXPECT_GE(3 * typed, run->questionCount)
                 << "a third of the advanced questions are typed";
         }
+    }
+    std::filesystem::current_path(previous);
+}
+
+std::string stripped(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// What a question shows between the remaining count and its prompt, row by row.
+std::string shownQuestion(const Screen& screen) {
+    std::string shown;
+    for (int row = 3; row <= 24; ++row) {
+        const std::string text = stripped(screen.rowText(row));
+        if (text.rfind("Type your answer ?", 0) == 0) break;
+        if (!text.empty()) shown += text + "|";
+    }
+    return shown;
+}
+
+std::string fileQuestion(const TestRun& run, int k) {
+    const QuestionRecord& record = run.question(k);
+    std::string shown;
+    for (int j = 1; j <= record.textCount; ++j) {
+        const std::string text = stripped(run.line(record.aMarkerLine + j));
+        if (!text.empty()) shown += text + "|";
+    }
+    for (int j = 1; j <= record.choiceCount; ++j) {
+        const std::string& choice = run.line(record.qMarkerLine + j);
+        if (!isPlaceholder(choice) && !stripped(choice).empty()) shown += stripped(choice) + "|";
+    }
+    return shown;
+}
+
+TEST(ShippedFilesTest, EachCanBeTakenToAPerfectScore) {
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(kDataDirectory);
+    for (std::size_t i = 0; i < acceptedTotals.size(); ++i) {
+        SCOPED_TRACE("data/" + fileName(i));
+        InMemoryRun reference;
+        auto run = testing::runWithLines({});
+        loadQuestionFile(reference.console, *run, fileName(i));
+        indexQuestions(reference.console, *run);
+        std::map<std::string, std::string> answers;
+        for (int k = 1; k <= run->questionCount; ++k) {
+            const bool unique =
+                answers.emplace(fileQuestion(*run, k), run->line(run->question(k).cMarkerLine + 1))
+                    .second;
+            EXPECT_TRUE(unique) << "question " << k << " looks like an earlier one";
+        }
+
+        InMemoryRun io;
+        int asked = 0;
+        bool scoreShown = false;
+        io.display.onStarved([&](MemoryDisplay& display) {
+            if (testing::screenShows(display.screen(), "Press Any Key To Continue")) {
+                scoreShown = true;
+                display.type(" ");
+                return;
+            }
+            const auto found = answers.find(shownQuestion(display.screen()));
+            ASSERT_NE(found, answers.end()) << "not a question of the file";
+            ++asked;
+            display.type(found->second + "\r");
+        });
+        runTest(io.context, fileName(i));
+        EXPECT_EQ(asked, run->questionCount);
+        EXPECT_TRUE(scoreShown);
+        ASSERT_FALSE(io.clock.pauses().empty());
+        EXPECT_TRUE(testing::screenShows(io.clock.pauses().back().screen,
+                                         "CONGRATULATIONS!!  YOU HAVE EARNED A PERFECT SCORE!"));
     }
     std::filesystem::current_path(previous);
 }
