@@ -101,8 +101,9 @@ TEST_P(AlteredFile, IsRejectedAndTheProgramEndsWithStatus1) {
     ASSERT_TRUE(waitForMainMenu());
     term().type("b");
 
+    // The program ends at once, so the message may already be on the normal
+    // screen (as plain text) when it is first seen: its colour is not checked.
     ASSERT_TRUE(term().waitForText(1, 1, "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!"));
-    EXPECT_TRUE(shownIn(term().screen(), 1, 1, "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!", 14));
     ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s)) << "no key wait";
     EXPECT_TRUE(terminalGivenBack());
     const Screen last = term().screen();

@@ -49,6 +49,9 @@ struct Position {
     int col = 1;
     bool operator==(const Position&) const = default;
 };
+inline void PrintTo(const Position& p, std::ostream* os) {
+    *os << "row " << p.row << " col " << p.col;
+}
 
 // A copy of the terminal's visible state at one moment: a plain value, so a
 // test can inspect it at leisure while the program goes on.

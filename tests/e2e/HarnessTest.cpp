@@ -15,12 +15,12 @@ PtySession shell(const std::string& script) {
 }
 
 TEST(Harness, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
-    // Draws on the alternate screen, hides the cursor, then echoes in hex the
-    // bytes of two keys: one in normal cursor-key mode, one in application mode.
+    // In raw mode: draws on the alternate screen and hides the cursor, then,
+    // waiting for keys so that the screen holds still, echoes in hex the bytes
+    // of two keys: one in normal cursor-key mode, one in application mode.
     PtySession term = shell(R"(
-    printf '\033[?1049h\033[2J\033[5;22H\033[31mred\033[1;5;93mBY\342\224\200\033[0m\033[?25l'
     stty raw -echo
-    printf '\033[6;1Hraw'
+    printf '\033[?1049h\033[2J\033[5;22H\033[31mred\033[1;5;93mBY\342\224\200\033[0m\033[?25l'
     k=$(dd bs=1 count=3 2>/dev/null | od -An -tx1)
     printf '\033[?1h\033[7;1H[%s]' "$k"
     k=$(dd bs=1 count=3 2>/dev/null | od -An -tx1)
@@ -48,7 +48,6 @@ TEST(Harness, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
     EXPECT_FALSE(s.pen.blink);
     EXPECT_EQ(s.row(5).size(), 80u + 2u) << "a row is 80 cells; the line glyph takes 3 bytes";
 
-    ASSERT_TRUE(term.waitForText(6, 1, "raw"));
     EXPECT_EQ(term.modesNow().modes.c_lflag & ICANON, 0u);
     term.press(Key::Up);
     ASSERT_TRUE(term.waitForText(7, 1, "[ 1b 5b 41]")) << "normal mode sends CSI A";
