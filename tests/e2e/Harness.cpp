@@ -501,6 +501,11 @@ void PtySession::sendSignal(int signal) {
     }
 }
 
+void PtySession::sendSignalToForeground(int signal) {
+    const pid_t group = tcgetpgrp(master_);
+    if (group > 0) kill(-group, signal);
+}
+
 void PtySession::resize(int rows, int cols) {
     {
         std::lock_guard lock(mutex_);

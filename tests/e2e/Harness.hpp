@@ -176,6 +176,9 @@ class PtySession {
     std::string encodingOf(Key key);
 
     void sendSignal(int signal);
+    // To the terminal's foreground process group, as the terminal's own
+    // suspend key would (for a program that a job-control shell started).
+    void sendSignalToForeground(int signal);
     // Sets the window size; the kernel tells the program with SIGWINCH.
     void resize(int rows, int cols);
 

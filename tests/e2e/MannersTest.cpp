@@ -163,6 +163,23 @@ TEST_F(Manners, WithoutAnyTerminalOneLineGoesToStandardErrorAndTheStatusIs1) {
     EXPECT_EQ(readWholeFile(out), "") << "no escape codes in the redirected output";
 }
 
+// Suspending needs a job-control shell: a program whose process group has no
+// parent in its session (as under a bare pseudo-terminal) is never stopped.
+TEST_F(Manners, SuspendGivesTheTerminalBackAndResumeRedraws) {
+    startInShell("set -m; \"$0\"; echo \"suspended $?\"; read x; fg");
+    ASSERT_TRUE(waitForMainMenu());
+    term().sendSignalToForeground(SIGTSTP);  // what the suspend key does
+    ASSERT_TRUE(term().waitForText(1, 1, "suspended 148"));
+    EXPECT_TRUE(terminalGivenBack());
+
+    term().press(Key::Enter);  // the shell brings the program back with SIGCONT
+    ASSERT_TRUE(waitForMainMenu());
+    term().type("d");
+    ASSERT_TRUE(term().waitForText(15, 15, "Hope you enjoyed the program. Bye!"));
+    ASSERT_TRUE(term().expectExit(ExitStatus::withCode(0), 15s));
+    EXPECT_TRUE(terminalGivenBack());
+}
+
 // A signal from outside ends the program with the terminal given back. For
 // the stop signals the last screen stays readable; a crash signal only resets
 // the terminal (from a signal handler) before the signal ends the process.

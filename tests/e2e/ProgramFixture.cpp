@@ -64,6 +64,14 @@ PtySession& ProgramTest::start(int rows, int cols, const std::string& redirectio
     return *session_;
 }
 
+PtySession& ProgramTest::startInShell(const std::string& script) {
+    LaunchOptions options = launchOptions();
+    options.args = {"-c", script, options.program};
+    options.program = "/bin/sh";
+    session_ = std::make_unique<PtySession>(options);
+    return *session_;
+}
+
 void ProgramTest::writeFile(std::string_view name, std::string_view bytes) const {
     dir_.write(std::string(name), bytes);
 }

@@ -25,6 +25,8 @@ class ProgramTest : public ::testing::Test {
     // Starts the program in the fixture directory, in a terminal of the size
     // given; a shell redirection ("> out") applies to the program's streams.
     PtySession& start(int rows = 25, int cols = 80, const std::string& redirection = "");
+    // Starts /bin/sh with `script`, in which $0 is the program.
+    PtySession& startInShell(const std::string& script);
     LaunchOptions launchOptions() const;
     PtySession& term() { return *session_; }
 
