@@ -40,25 +40,27 @@ int runMain() {
     Random random;
     RunContext context{console, music, clock, random};
 
+    // Every way out cuts off the sound and lets the terminal show the last screen.
+    auto leave = [&] {
+        music.resetMusic();
+        console.flush();
+    };
     try {
         runProgram(context, runTest);
     } catch (const NormalEnd& end) {
-        music.resetMusic();
-        console.flush();
+        leave();
         terminal->close(false);
         return end.status();
     } catch (const Failure& failure) {
-        music.resetMusic();
-        console.flush();
+        leave();
         finishFailureStop(*terminal, failureReport(failure));
         return kStatusFailure;
     } catch (const BreakStop&) {
-        music.resetMusic();
-        console.flush();
+        leave();
         finishFailureStop(*terminal, breakReport());
         return kStatusBreak;
     } catch (const SignalStop& stop) {
-        music.resetMusic();
+        leave();
         terminal->close(false);
         signal(stop.signal(), SIG_DFL);
         raise(stop.signal());

@@ -81,7 +81,6 @@ private:
     bool unicode_ = true;
     bool manyColors_ = false;
     bool tooSmall_ = false;
-    bool cursorShown_ = false;
     int cursorState_ = -1;
     Screen shown_;
     Screen wanted_;
