@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <string_view>
 
@@ -14,14 +13,7 @@ namespace {
 
 constexpr int kSettleMs = 500;
 
-void writeOut(std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t done = write(STDOUT_FILENO, text.data(), text.size());
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(done));
-    }
-}
+void writeOut(std::string_view text) { writeAll(STDOUT_FILENO, text); }
 
 }  // namespace
 

@@ -157,6 +157,8 @@ char32_t glyphFor(std::uint8_t byte, bool unicode) {
     return (byte >= 0x20 && byte < 0x7F) ? byte : (byte == 0 ? ' ' : '?');
 }
 
+}  // namespace
+
 void writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
         const ssize_t done = write(fd, text.data(), text.size());
@@ -165,8 +167,6 @@ void writeAll(int fd, std::string_view text) {
         text.remove_prefix(static_cast<std::size_t>(done));
     }
 }
-
-}  // namespace
 
 Terminal::Terminal() {
     onStandardStreams_ = isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);

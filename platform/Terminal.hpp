@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/Display.hpp"
 
@@ -25,6 +26,9 @@ public:
 private:
     int signal_;
 };
+
+// Writes all of `text` to `fd`, going on after interruptions.
+void writeAll(int fd, std::string_view text);
 
 // The user's terminal, through ncursesw: shows the Screen (only what changed),
 // maps PC colours and glyphs, turns the terminal's keys into PC keys and owns
