@@ -15,10 +15,6 @@ constexpr int kCtrlZ = 26;
 constexpr int kTestColor = 14;   // yellow
 constexpr int kCountColor = 20;  // blinking red
 
-bool isAcceptedTotal(long total) {
-    return std::find(acceptedTotals.begin(), acceptedTotals.end(), total) != acceptedTotals.end();
-}
-
 // Records each marker line in the next slot of its kind, as long as the tables
 // have room; returns false for a file with more markers than questions fit.
 bool recordMarkers(TestRun& run, int& qCount, int& cCount) {

@@ -14,6 +14,10 @@ namespace quorvane {
 // another total has been altered.
 inline constexpr std::array<long, 3> acceptedTotals{4551, 4494, 3270};
 
+constexpr bool isAcceptedTotal(long total) {
+    return std::find(acceptedTotals.begin(), acceptedTotals.end(), total) != acceptedTotals.end();
+}
+
 // Reading stops once a file's total passes this: it can no longer be accepted.
 inline constexpr long kLargestAcceptedTotal =
     *std::max_element(acceptedTotals.begin(), acceptedTotals.end());

@@ -1,0 +1,125 @@
+// quorvane-check FILE...: reports, for each question file, its content total,
+// its question count and every place where it breaks the question file format,
+// does not fit the screen or has an answer that cannot be given. Exit status 1
+// if any file has a problem or cannot be read, 2 for a wrong command line.
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Failure.hpp"
+#include "platform/InputFile.hpp"
+#include "quiz/QuestionCheck.hpp"
+
+namespace {
+
+constexpr std::string_view kProgram = "quorvane-check";
+
+constexpr std::string_view kUsage =
+    "Usage: quorvane-check FILE...\n"
+    "Checks question files of the quorvane quiz before they are shipped.\n"
+    "\n"
+    "For each FILE it prints the content total (the characters of all lines, line\n"
+    "ends not counted) and whether the quiz accepts it, the number of questions,\n"
+    "and each problem as FILE:LINE: message: a break of the question file format\n"
+    "(the quiz rejects the file), a question that does not fit the screen, or an\n"
+    "answer that cannot be typed as it stands or names no choice.\n"
+    "\n"
+    "The quiz accepts only the content totals in acceptedTotals in\n"
+    "quiz/QuestionFile.hpp: a changed file needs its new total there (the test\n"
+    "suite names the entry). A total not yet accepted is reported, not counted as\n"
+    "a problem.\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     print this help and exit\n"
+    "      --version  print the version and exit\n"
+    "\n"
+    "Exit status: 0 if every file was read and has no problem, 1 if a file has a\n"
+    "problem or cannot be read, 2 for a wrong command line.\n";
+
+std::string counted(int count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+// Reads the whole file as the quiz does, with the quiz's messages for a file
+// that cannot be opened or read.
+bool readFile(const std::string& name, std::string& bytes) {
+    try {
+        quorvane::InputFile file(name);
+        for (int byte = file.next(); byte >= 0; byte = file.next()) {
+            bytes.push_back(static_cast<char>(byte));
+        }
+        file.close();
+        return true;
+    } catch (const quorvane::Failure& failure) {
+        std::cout.flush();
+        std::cerr << kProgram << ": " << name << ": " << failure.what() << '\n';
+        return false;
+    }
+}
+
+// Prints the report of one file; returns whether it has no problem.
+bool report(const std::string& name, const quorvane::QuestionCheck& check) {
+    std::cout << name << ": content total " << check.contentTotal;
+    if (check.totalAccepted) {
+        std::cout << ", one of the accepted totals\n";
+    } else {
+        std::cout << ", not an accepted total: the quiz rejects this file as altered.\n"
+                     "  A changed question file needs its new total in acceptedTotals\n"
+                     "  (quiz/QuestionFile.hpp); the test suite names the entry to change.\n";
+    }
+    std::cout << name << ": " << counted(check.questionCount, "question", "questions") << '\n';
+    for (const quorvane::QuestionProblem& problem : check.problems) {
+        std::cout << name << ':' << problem.line << ": " << problem.message << '\n';
+    }
+    if (check.problems.empty()) {
+        std::cout << name << ": no problems\n";
+    } else {
+        std::cout << name << ": "
+                  << counted(static_cast<int>(check.problems.size()), "problem", "problems");
+        if (check.breaksFormat()) std::cout << "; the quiz rejects this file";
+        std::cout << '\n';
+    }
+    return check.problems.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (argument == "-h" || argument == "--help")) {
+            std::cout << kUsage;
+            return 0;
+        } else if (!optionsEnded && argument == "--version") {
+            std::cout << kProgram << ' ' << QUORVANE_VERSION << '\n';
+            return 0;
+        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
+            std::cerr << kProgram << ": unknown option " << argument << '\n'
+                      << "Try '" << kProgram << " --help' for more information.\n";
+            return 2;
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.empty()) {
+        std::cerr << "Usage: " << kProgram << " FILE...\n"
+                  << "Try '" << kProgram << " --help' for more information.\n";
+        return 2;
+    }
+
+    bool allGood = true;
+    for (const std::string& name : files) {
+        std::string bytes;
+        if (!readFile(name, bytes)) {
+            allGood = false;
+            continue;
+        }
+        allGood = report(name, quorvane::checkQuestionFile(bytes)) && allGood;
+    }
+    return allGood ? 0 : 1;
+}
