@@ -190,7 +190,9 @@ void Checker::onAnswerMarker(int i) {
 
 void Checker::atEnd() {
     const std::string closing = ": the last question needs an AA line after its answer";
-    switch (place_) {
+    // A question already reported as broken is not reported again for how it ends.
+    const Place place = broken_ ? Place::text : place_;
+    switch (place) {
         case Place::beforeFirstQuestion:
             add(1, ProblemKind::format,
                 lineCount() == 0 ? "the file is empty" : "no AA line in the file");

@@ -1,0 +1,62 @@
+#!/bin/sh
+# Runs the built quorvane-check as an author would: on the shipped question
+# files (no problem, status 0), on the broken fixture (each problem as
+# FILE:LINE: message, status 1), on a file that cannot be read, and with
+# --help and no arguments.
+#
+# Usage: program_test.sh CHECKER SOURCE_DIR
+set -eu
+
+checker=$1 source=$2
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-check.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# run DIR ARGS...: runs the checker in DIR; sets $status, output in $work/out and $work/err.
+run() {
+  dir=$1
+  shift
+  status=0
+  (cd "$dir" && exec "$checker" "$@") >"$work/out" 2>"$work/err" || status=$?
+}
+
+# --- the shipped files ----------------------------------------------------
+run "$source/data" quest1 quest2 quest3
+[ "$status" -eq 0 ] || fail "the shipped files gave status $status: $(cat "$work/out" "$work/err")"
+[ -s "$work/err" ] && fail "the shipped files gave messages on stderr: $(cat "$work/err")"
+for name in quest1 quest2 quest3; do
+  grep -q "^$name: content total [0-9]*, one of the accepted totals\$" "$work/out" ||
+    fail "no accepted content total for $name: $(cat "$work/out")"
+  grep -q "^$name: [0-9]* questions\$" "$work/out" || fail "no question count for $name"
+  grep -qx "$name: no problems" "$work/out" || fail "$name has problems: $(cat "$work/out")"
+done
+
+# --- the broken fixture: the whole report ---------------------------------
+run "$source/tests/fixtures/check" broken
+[ "$status" -eq 1 ] || fail "the broken fixture gave status $status, not 1"
+if ! diff -u "$source/tests/fixtures/check/broken.expected" "$work/out" >"$work/diff"; then
+  cat "$work/diff" >&2
+  fail "the report on the broken fixture differs from tests/fixtures/check/broken.expected"
+fi
+
+# --- a file that cannot be read, between two that can ---------------------
+run "$source/data" quest1 missing quest2
+[ "$status" -eq 1 ] || fail "a missing file gave status $status, not 1"
+grep -qx "quorvane-check: missing: File not found" "$work/err" ||
+  fail "no 'File not found' for a missing file: $(cat "$work/err")"
+grep -qx "quest2: no problems" "$work/out" || fail "the file after a missing one was not checked"
+
+# --- the command line -----------------------------------------------------
+run "$work" --help
+[ "$status" -eq 0 ] || fail "--help gave status $status"
+grep -q "^Usage: quorvane-check FILE" "$work/out" || fail "--help prints no usage: $(cat "$work/out")"
+run "$work"
+[ "$status" -eq 2 ] || fail "no arguments gave status $status, not 2"
+grep -q "^Usage: quorvane-check FILE" "$work/err" || fail "no arguments print no usage on stderr"
+
+echo "quorvane-check: shipped files clean, broken fixture reported line by line"
