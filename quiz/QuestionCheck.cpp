@@ -47,7 +47,9 @@ public:
 private:
     enum class Place { beforeFirstQuestion, text, choices, answer };
 
-    const std::string& line(int number) const { return lines_[static_cast<std::size_t>(number - 1)]; }
+    const std::string& line(int number) const {
+        return lines_[static_cast<std::size_t>(number - 1)];
+    }
     int lineCount() const { return static_cast<int>(lines_.size()); }
     std::string question() const { return "question " + std::to_string(question_); }
     std::string questionFromLine() const {
@@ -106,8 +108,9 @@ void Checker::run() {
         }
     }
     atEnd();
-    std::stable_sort(result_.problems.begin(), result_.problems.end(),
-                     [](const QuestionProblem& a, const QuestionProblem& b) { return a.line < b.line; });
+    std::stable_sort(
+        result_.problems.begin(), result_.problems.end(),
+        [](const QuestionProblem& a, const QuestionProblem& b) { return a.line < b.line; });
 }
 
 void Checker::onQuestionMarker(int i) {
@@ -127,8 +130,9 @@ void Checker::onQuestionMarker(int i) {
                 breakFormat(i, "AA line right after the CC line of " + question() +
                                    ": a question has one answer line after its CC line");
             } else if (answerLines > 1) {
-                breakFormat(cLine_ + 2, "a second answer line in " + question() +
-                                            ": a question has one answer line, then the next AA line");
+                breakFormat(cLine_ + 2,
+                            "a second answer line in " + question() +
+                                ": a question has one answer line, then the next AA line");
             } else if (!broken_) {
                 checkQuestion();
             }
@@ -298,7 +302,8 @@ void Checker::checkAnswer(const std::string& answer, int at) {
             "answer begins with a blank, which is dropped from a typed answer");
     }
     if (answer.back() == ' ') {
-        add(at, ProblemKind::answer, "answer ends with a blank, which is dropped from a typed answer");
+        add(at, ProblemKind::answer,
+            "answer ends with a blank, which is dropped from a typed answer");
     }
     if (answer.find(',') != std::string::npos) {
         add(at, ProblemKind::answer,
@@ -314,7 +319,8 @@ void Checker::checkAnswer(const std::string& answer, int at) {
         bool named = false;
         for (int i = qLine_ + 1; i < cLine_ && !named; ++i) {
             const std::string& choice = line(i);
-            named = choice.size() >= 2 && choice[1] == ')' && normalized(choice.substr(0, 1)) == letter;
+            named =
+                choice.size() >= 2 && choice[1] == ')' && normalized(choice.substr(0, 1)) == letter;
         }
         if (!named) {
             add(at, ProblemKind::answer,

@@ -137,10 +137,12 @@ TEST(QuestionCheckTest, ReportsEachBreakOfTheFormatWhereItShows) {
         {"90 questions", questions(90, 0, 1), {}},
         {"91 questions", questions(91, 0, 1), {{90 * 5 + 1, format}}},
         {"300 text lines", questions(30, 10, 0), {}},
-        {"301 text lines", concat(questions(30, 10, 0), {"t", "QQ", "CC", "A", "AA"}),
+        {"301 text lines",
+         concat(questions(30, 10, 0), {"t", "QQ", "CC", "A", "AA"}),
          {{30 * 14 + 2, format}}},
         {"300 choice lines", questions(30, 0, 10), {}},
-        {"301 choice lines", concat(questions(30, 0, 10), {"t", "QQ", "c", "CC", "A", "AA"}),
+        {"301 choice lines",
+         concat(questions(30, 0, 10), {"t", "QQ", "c", "CC", "A", "AA"}),
          {{30 * 14 + 4, format}}},
     };
     for (const FormatCase& c : cases) {
@@ -208,17 +210,22 @@ TEST(QuestionCheckTest, ReportsWhatDoesNotFitTheScreenAndAnswersThatCannotBeGive
         {"a text line of 78 characters and a choice of 61",
          closed(question({text78, ""}, {choice61}, "A")),
          {}},
-        {"a text line of 79 characters", closed(question({text78 + "t"}, {}, "WORD")), {{2, screen}}},
-        {"a choice of 62 characters", closed(question({"t"}, {"B) x", choice61 + "c"}, "B")),
+        {"a text line of 79 characters",
+         closed(question({text78 + "t"}, {}, "WORD")),
+         {{2, screen}}},
+        {"a choice of 62 characters",
+         closed(question({"t"}, {"B) x", choice61 + "c"}, "B")),
          {{5, screen}}},
         {"10 text and choice lines, placeholders counted",
          closed(question(Lines(4, "t"), {"A) x", "XXX", "B) y", "xxx", "C) z", "D) w"}, "D")),
          {}},
-        {"11 text and choice lines", closed(question(Lines(5, "t"), Lines(6, "c"), "WORD")),
+        {"11 text and choice lines",
+         closed(question(Lines(5, "t"), Lines(6, "c"), "WORD")),
          {{1, screen}}},
         {"no text line", closed(question({}, {"A) x"}, "A")), {{1, screen}}},
         {"an answer of 33 characters", closed(question({"t"}, {}, std::string(33, 'W'))), {}},
-        {"an answer of 34 characters", closed(question({"t"}, {}, std::string(34, 'W'))),
+        {"an answer of 34 characters",
+         closed(question({"t"}, {}, std::string(34, 'W'))),
          {{5, screen}}},
         {"an empty answer", closed(question({"t"}, {}, "")), {{5, answer}}},
         {"a blank at the start", closed(question({"t"}, {}, " WORD")), {{5, answer}}},
@@ -232,7 +239,8 @@ TEST(QuestionCheckTest, ReportsWhatDoesNotFitTheScreenAndAnswersThatCannotBeGive
         {"an upper-case letter naming a lower-case choice",
          closed(question({"t"}, {"a) x", "b) y"}, "B")),
          {}},
-        {"a letter that names no choice", closed(question({"t"}, {"A) x", "B) y"}, "C")),
+        {"a letter that names no choice",
+         closed(question({"t"}, {"A) x", "B) y"}, "C")),
          {{7, answer}}},
         {"a letter of a choice written without the parenthesis",
          closed(question({"t"}, {"A. x", "B y"}, "B")),
@@ -242,7 +250,8 @@ TEST(QuestionCheckTest, ReportsWhatDoesNotFitTheScreenAndAnswersThatCannotBeGive
          concat(question({"t"}, {}, "AB"),
                 concat(question({"t"}, {}, "7"), closed(question({"t"}, {}, "?")))),
          {}},
-        {"a lone line feed in a text line", closed(question({"one\ntwo"}, {}, "WORD")),
+        {"a lone line feed in a text line",
+         closed(question({"one\ntwo"}, {}, "WORD")),
          {{2, screen}}},
     };
     for (const QuestionCase& c : cases) {
@@ -288,9 +297,8 @@ TEST(QuestionCheckTest, CountsLikeTheQuiz) {
 TEST(QuestionCheckTest, AcceptsTheAcceptedTotals) {
     for (const long total : acceptedTotals) {
         SCOPED_TRACE(total);
-        const QuestionCheck check =
-            checkQuestionFile(testing::paddedTo(total, testing::crlfLines({"AA", "t", "QQ", "CC",
-                                                                           "WORD", "AA"})));
+        const QuestionCheck check = checkQuestionFile(
+            testing::paddedTo(total, testing::crlfLines({"AA", "t", "QQ", "CC", "WORD", "AA"})));
         EXPECT_EQ(check.contentTotal, total);
         EXPECT_TRUE(check.totalAccepted);
         EXPECT_EQ(found(check), Expected{}) << described(check);

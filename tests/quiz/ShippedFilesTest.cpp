@@ -11,6 +11,7 @@
 
 #include "QuizSupport.hpp"
 #include "platform/Failure.hpp"
+#include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
 
@@ -35,17 +36,12 @@ TEST(ShippedFilesTest, TheirContentTotalsAreTheAcceptedTotals) {
         const std::string name = fileName(i);
         const std::string bytes = bytesOf(name);
         ASSERT_FALSE(bytes.empty()) << "data/" << name << " is missing or empty";
-        auto run = testing::runWithLines({});
-        LineReader reader(*run, 1'000'000'000);
-        for (const char c : bytes) {
-            if (!reader.take(static_cast<unsigned char>(c))) break;
-        }
-        reader.take(-1);
-        EXPECT_FALSE(reader.beyondLimits()) << "data/" << name << " has more than 700 lines";
-        EXPECT_EQ(run->contentTotal, acceptedTotals[i])
-            << "data/" << name << " now has the content total " << run->contentTotal
+        const QuestionCheck check = checkQuestionFile(bytes);
+        EXPECT_LE(check.lineCount, kMaxLines) << "data/" << name << " has more than 700 lines";
+        EXPECT_EQ(check.contentTotal, acceptedTotals[i])
+            << "data/" << name << " now has the content total " << check.contentTotal
             << ": set acceptedTotals[" << i << "] in quiz/QuestionFile.hpp to "
-            << run->contentTotal;
+            << check.contentTotal;
     }
 }
 
@@ -73,36 +69,13 @@ bool isLetterAnswer(const std::string& answer) {
     return answer.size() == 1 && std::isalpha(static_cast<unsigned char>(answer[0]));
 }
 
-// What a question needs to be shown whole and answered at the keyboard.
-void expectFitsTheScreen(const TestRun& run, int k) {
-    SCOPED_TRACE("question " + std::to_string(k));
-    const QuestionRecord& record = run.question(k);
-    EXPECT_GE(record.textCount, 1) << "a question has a text";
-    EXPECT_LE(record.textCount + record.choiceCount, 10) << "the prompt must sit below the choices";
-    for (int j = 1; j <= record.textCount; ++j) {
-        EXPECT_LE(run.line(record.aMarkerLine + j).size(), 78u) << "text line " << j;
+// What the question-file checker reports, as quorvane-check prints it.
+std::string problemsOf(const std::string& name, const QuestionCheck& check) {
+    std::string text;
+    for (const QuestionProblem& problem : check.problems) {
+        text += "\n  data/" + name + ":" + std::to_string(problem.line) + ": " + problem.message;
     }
-    bool choiceNamed = false;
-    const std::string answer = run.line(record.cMarkerLine + 1);
-    for (int j = 1; j <= record.choiceCount; ++j) {
-        const std::string& choice = run.line(record.qMarkerLine + j);
-        EXPECT_LE(choice.size(), 61u) << "choice " << j;
-        if (isLetterAnswer(answer) && choice.size() >= 2 && choice[1] == ')' &&
-            std::toupper(static_cast<unsigned char>(choice[0])) ==
-                std::toupper(static_cast<unsigned char>(answer[0]))) {
-            choiceNamed = true;
-        }
-    }
-    EXPECT_FALSE(answer.empty());
-    EXPECT_LE(answer.size(), 33u) << "answer \"" << answer << "\"";
-    EXPECT_NE(answer.front(), ' ') << "answer \"" << answer << "\"";
-    EXPECT_NE(answer.back(), ' ') << "answer \"" << answer << "\"";
-    // The console refuses a comma outside quotes and takes a leading quote as one.
-    EXPECT_EQ(answer.find(','), std::string::npos) << "answer \"" << answer << "\"";
-    EXPECT_NE(answer.front(), '"') << "answer \"" << answer << "\"";
-    if (isLetterAnswer(answer)) {
-        EXPECT_TRUE(choiceNamed) << "answer " << answer << " names no choice";
-    }
+    return text;
 }
 
 TEST(ShippedFilesTest, LoadAndEveryQuestionFitsTheScreen) {
@@ -125,9 +98,13 @@ TEST(ShippedFilesTest, LoadAndEveryQuestionFitsTheScreen) {
         }
         EXPECT_GE(run->questionCount, counts[i].fewest);
         EXPECT_LE(run->questionCount, counts[i].most);
+        // Every question fits the screen and can be answered at the keyboard.
+        const QuestionCheck check = checkQuestionFile(bytesOf(fileName(i)));
+        EXPECT_TRUE(check.problems.empty())
+            << "quorvane-check finds:" << problemsOf(fileName(i), check);
+        EXPECT_EQ(check.questionCount, run->questionCount);
         int typed = 0;
         for (int k = 1; k <= run->questionCount; ++k) {
-            expectFitsTheScreen(*run, k);
             typed += !isLetterAnswer(run->line(run->question(k).cMarkerLine + 1));
         }
         if (i == 2) {
