@@ -3,6 +3,7 @@
 #
 # Under the prefix (GNUInstallDirs):
 #   bin/quorvane                   the launcher, on the PATH
+#   bin/quorvane-check             the question-file checker for authors
 #   libexec/quorvane/quorvane      the program itself, kept off the PATH
 #   share/quorvane/quest1..3       the question files
 #   share/doc/quorvane/README.md   the fact sheet
@@ -20,6 +21,7 @@ set(QUORVANE_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/quorvane)
 set(QUORVANE_PROGRAM_INSTALL_DIR ${CMAKE_INSTALL_LIBEXECDIR}/quorvane)
 
 install(TARGETS quorvane RUNTIME DESTINATION ${QUORVANE_PROGRAM_INSTALL_DIR})
+install(TARGETS quorvane-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES
   ${PROJECT_SOURCE_DIR}/data/quest1
   ${PROJECT_SOURCE_DIR}/data/quest2
