@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <utility>
 
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
