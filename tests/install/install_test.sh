@@ -52,8 +52,8 @@ gzip -dc "$page" | grep -qF "$questions/" || fail "the manual page does not name
 gzip -dc "$page" | grep -qF "$installed_program" || fail "the manual page does not name $installed_program"
 gzip -dc "$page" | grep -qF "/usr/share/quorvane" && fail "the manual page still names /usr/share/quorvane"
 
-# Only the program is under libexec: nothing else of ours lands on the PATH.
-[ "$(ls "$prefix/$bindir")" = "quorvane" ] || fail "unexpected files in $prefix/$bindir: $(ls "$prefix/$bindir")"
+# The program itself is under libexec: only the launcher and the checker land on the PATH.
+[ "$(ls "$prefix/$bindir" | tr '\n' ' ')" = "quorvane quorvane-check " ] || fail "unexpected files in $prefix/$bindir: $(ls "$prefix/$bindir")"
 
 # --- the launcher, with a stand-in program --------------------------------
 cat >"$installed_program" <<'EOF'
