@@ -1,0 +1,62 @@
+// Every input that ever broke a fuzz check, kept under fixtures/<target>/, and
+// the fuzzers' own seeds, replayed through the same checks without libFuzzer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "FuzzChecks.hpp"
+#include "QuizSupport.hpp"
+
+namespace quorvane {
+namespace {
+
+std::vector<std::filesystem::path> inputsOf(const std::string& target) {
+    std::vector<std::filesystem::path> inputs;
+    for (const char* root : {QUORVANE_FIXTURES_DIR, QUORVANE_SEEDS_DIR}) {
+        const std::filesystem::path directory = std::filesystem::path(root) / target;
+        if (!std::filesystem::is_directory(directory)) continue;
+        for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+            if (entry.is_regular_file()) inputs.push_back(entry.path());
+        }
+    }
+    return inputs;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+template <typename Check>
+void replay(const std::string& target, Check check) {
+    const auto inputs = inputsOf(target);
+    EXPECT_FALSE(inputs.empty()) << "no seeds for " << target;
+    for (const auto& input : inputs) {
+        SCOPED_TRACE(input.string());
+        const std::vector<std::uint8_t> bytes = bytesOf(input);
+        try {
+            check(std::span<const std::uint8_t>(bytes));
+        } catch (const fuzz::CheckFailed& failed) {
+            ADD_FAILURE() << failed.what();
+        }
+    }
+}
+
+TEST(FuzzRegression, QuestionFiles) {
+    testing::ScratchDirectory scratch;
+    replay("question_file", [&](auto bytes) { fuzz::checkQuestionFile(bytes, scratch.path()); });
+}
+
+TEST(FuzzRegression, MusicStrings) {
+    replay("music", [](auto bytes) { fuzz::checkMusic(bytes); });
+}
+
+TEST(FuzzRegression, TypedLines) {
+    replay("line_input", [](auto bytes) { fuzz::checkLineInput(bytes); });
+}
+
+}  // namespace
+}  // namespace quorvane
