@@ -54,7 +54,8 @@ struct Options {
 };
 
 Options parse(int argc, char** argv) {
-    if (argc < 2) throw std::runtime_error("usage: bench_pty menu|idle|quiz [options] -- program args...");
+    if (argc < 2)
+        throw std::runtime_error("usage: bench_pty menu|idle|quiz [options] -- program args...");
     Options options;
     options.mode = argv[1];
     int i = 2;
@@ -68,14 +69,22 @@ Options parse(int argc, char** argv) {
             options.command.assign(argv + i + 1, argv + argc);
             break;
         }
-        if (arg == "--cwd") options.cwd = value("--cwd");
-        else if (arg == "--expect") options.expect.push_back(value("--expect"));
-        else if (arg == "--seconds") options.seconds = std::stod(value("--seconds"));
-        else if (arg == "--quit") options.quitKey = value("--quit");
-        else if (arg == "--goodbye") options.goodbye = value("--goodbye");
-        else if (arg == "--pause-window") options.pauseWindow = std::stod(value("--pause-window"));
-        else if (arg == "--file") options.file = value("--file");
-        else throw std::runtime_error("unknown option " + arg);
+        if (arg == "--cwd")
+            options.cwd = value("--cwd");
+        else if (arg == "--expect")
+            options.expect.push_back(value("--expect"));
+        else if (arg == "--seconds")
+            options.seconds = std::stod(value("--seconds"));
+        else if (arg == "--quit")
+            options.quitKey = value("--quit");
+        else if (arg == "--goodbye")
+            options.goodbye = value("--goodbye");
+        else if (arg == "--pause-window")
+            options.pauseWindow = std::stod(value("--pause-window"));
+        else if (arg == "--file")
+            options.file = value("--file");
+        else
+            throw std::runtime_error("unknown option " + arg);
     }
     if (options.command.empty()) throw std::runtime_error("no program given after --");
     return options;
@@ -85,13 +94,16 @@ void print(std::string_view name, double value) {
     std::printf("%.*s %.4f\n", static_cast<int>(name.size()), name.data(), value);
 }
 
-double ms(std::int64_t ns) { return static_cast<double>(ns) / 1e6; }
+double ms(std::int64_t ns) {
+    return static_cast<double>(ns) / 1e6;
+}
 
 [[noreturn]] void lost(const PtySession& session, const std::string& what) {
     throw std::runtime_error("timed out waiting for " + what + "; the screen:\n" + session.dump());
 }
 
-std::int64_t require(const PtySession& session, std::optional<std::int64_t> at, const std::string& what) {
+std::int64_t require(const PtySession& session, std::optional<std::int64_t> at,
+                     const std::string& what) {
     if (!at) lost(session, what);
     return *at;
 }
@@ -103,8 +115,9 @@ bool showsAll(const PtySession& session, const std::vector<std::string>& texts) 
 
 // Waits for the menu frame; returns the time of its last byte.
 std::int64_t waitForMenu(PtySession& session, const Options& options) {
-    require(session, session.waitFor([&](const PtySession& s) { return showsAll(s, options.expect); },
-                                     kScreenDeadlineMs),
+    require(session,
+            session.waitFor([&](const PtySession& s) { return showsAll(s, options.expect); },
+                            kScreenDeadlineMs),
             "the menu");
     return session.waitQuiet(kFrameQuietMs, kScreenDeadlineMs);
 }
@@ -133,9 +146,11 @@ void runIdle(const Options& options) {
         return;
     }
     session.send(options.quitKey);
-    const std::int64_t shown = require(
-        session, session.waitFor([&](const PtySession& s) { return s.contains(options.goodbye); }, kScreenDeadlineMs),
-        "the goodbye text");
+    const std::int64_t shown =
+        require(session,
+                session.waitFor([&](const PtySession& s) { return s.contains(options.goodbye); },
+                                kScreenDeadlineMs),
+                "the goodbye text");
     const CpuSample pauseFrom = sampleCpu(session.pid());
     session.pumpUntil(pauseFrom.atNs + static_cast<std::int64_t>(options.pauseWindow * 1e9));
     const CpuSample pauseTo = sampleCpu(session.pid());
@@ -182,7 +197,8 @@ std::string answerShown(const PtySession& session, const quorvane::TestRun& run)
         }
         if (same) return run.line(record.cMarkerLine + 1);
     }
-    throw std::runtime_error("the question on the screen is not in the file; the screen:\n" + session.dump());
+    throw std::runtime_error("the question on the screen is not in the file; the screen:\n" +
+                             session.dump());
 }
 
 double tuneSeconds(quorvane::MusicState& state, std::string_view tune) {
@@ -206,7 +222,8 @@ bool blankFrom(const PtySession& session, int row, int column, int count) {
 void clearAnswer(PtySession& session, int row, int column, int count) {
     session.send(std::string(1, kEsc));
     require(session,
-            session.waitFor([&](const PtySession& s) { return blankFrom(s, row, column, count); }, kScreenDeadlineMs),
+            session.waitFor([&](const PtySession& s) { return blankFrom(s, row, column, count); },
+                            kScreenDeadlineMs),
             "the answer line to empty");
     session.waitQuiet(30, kScreenDeadlineMs);
 }
@@ -228,7 +245,9 @@ double typeAndWait(PtySession& session, char key, int row, int column) {
 
 // Measures the CPU while a tune plays: from its verdict on the screen for the tune's length.
 void measureTune(PtySession& session, std::string_view verdict, double seconds, const char* name) {
-    require(session, session.waitFor([&](const PtySession& s) { return s.contains(verdict); }, kScreenDeadlineMs),
+    require(session,
+            session.waitFor([&](const PtySession& s) { return s.contains(verdict); },
+                            kScreenDeadlineMs),
             std::string(verdict));
     const CpuSample from = sampleCpu(session.pid());
     session.pumpUntil(from.atNs + static_cast<std::int64_t>(seconds * 1e9));
@@ -239,7 +258,8 @@ void measureTune(PtySession& session, std::string_view verdict, double seconds, 
 }
 
 void answer(PtySession& session, const std::string& text, int row, int column) {
-    for (std::size_t i = 0; i < text.size(); ++i) typeAndWait(session, text[i], row, column + static_cast<int>(i));
+    for (std::size_t i = 0; i < text.size(); ++i)
+        typeAndWait(session, text[i], row, column + static_cast<int>(i));
     session.send("\r");
 }
 
@@ -247,15 +267,19 @@ void runQuiz(const Options& options) {
     const auto run = loadQuestions(options.cwd / options.file);
     const std::vector<std::string> menu = {"QUIT THE PROGRAM"};
     PtySession session(options.command, options.cwd);
-    require(session, session.waitFor([&](const PtySession& s) { return showsAll(s, menu); }, kScreenDeadlineMs),
-            "the menu");
+    require(
+        session,
+        session.waitFor([&](const PtySession& s) { return showsAll(s, menu); }, kScreenDeadlineMs),
+        "the menu");
     session.waitQuiet(kFrameQuietMs, kScreenDeadlineMs);
 
     // The first question screen: from the key that chooses the test.
     std::size_t before = session.bytes();
     const std::int64_t chosen = session.send("A");
-    require(session, session.waitFor([](const PtySession& s) { return s.contains(kPrompt); }, kScreenDeadlineMs),
-            "the first question");
+    require(
+        session,
+        session.waitFor([](const PtySession& s) { return s.contains(kPrompt); }, kScreenDeadlineMs),
+        "the first question");
     const std::int64_t shown = session.waitQuiet(kFrameQuietMs, kScreenDeadlineMs);
     print("question_bytes", static_cast<double>(session.bytes() - before));
     print("question_ms", ms(shown - chosen));
@@ -271,7 +295,8 @@ void runQuiz(const Options& options) {
         const int at = i % perRow;
         if (at == 0 && i > 0) clearAnswer(session, row, column, perRow);
         before = session.bytes();
-        latencies.push_back(typeAndWait(session, static_cast<char>('a' + i % 26), row, column + at));
+        latencies.push_back(
+            typeAndWait(session, static_cast<char>('a' + i % 26), row, column + at));
         session.waitQuiet(kEchoQuietMs, kScreenDeadlineMs);
         echoBytes.push_back(static_cast<double>(session.bytes() - before));
     }
@@ -288,8 +313,9 @@ void runQuiz(const Options& options) {
     measureTune(session, kRight, tuneSeconds(music, quorvane::kRightTune), "tune_right");
     before = session.bytes();
     require(session,
-            session.waitFor([](const PtySession& s) { return s.contains(kRemaining) && s.contains(kPrompt); },
-                            kScreenDeadlineMs),
+            session.waitFor(
+                [](const PtySession& s) { return s.contains(kRemaining) && s.contains(kPrompt); },
+                kScreenDeadlineMs),
             "the next question");
     session.waitQuiet(kFrameQuietMs, kScreenDeadlineMs);
     print("next_question_bytes", static_cast<double>(session.bytes() - before));
@@ -307,10 +333,14 @@ void runQuiz(const Options& options) {
 int main(int argc, char** argv) {
     try {
         const bench::Options options = bench::parse(argc, argv);
-        if (options.mode == "menu") bench::runMenu(options);
-        else if (options.mode == "idle") bench::runIdle(options);
-        else if (options.mode == "quiz") bench::runQuiz(options);
-        else throw std::runtime_error("unknown mode " + options.mode);
+        if (options.mode == "menu")
+            bench::runMenu(options);
+        else if (options.mode == "idle")
+            bench::runIdle(options);
+        else if (options.mode == "quiz")
+            bench::runQuiz(options);
+        else
+            throw std::runtime_error("unknown mode " + options.mode);
     } catch (const std::exception& error) {
         std::fflush(stdout);
         std::fprintf(stderr, "bench_pty: %s\n", error.what());

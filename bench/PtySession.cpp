@@ -101,7 +101,8 @@ CpuSample sampleCpu(pid_t pid) {
 
 double cpuPercent(const CpuSample& from, const CpuSample& to) {
     const double seconds = static_cast<double>(to.atNs - from.atNs) / 1e9;
-    const double used = static_cast<double>(to.ticks - from.ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    const double used =
+        static_cast<double>(to.ticks - from.ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
     return seconds > 0 ? 100.0 * used / seconds : 0.0;
 }
 
@@ -205,8 +206,8 @@ std::size_t PtySession::pump(int timeoutMs) {
     return got;
 }
 
-std::optional<std::int64_t> PtySession::waitFor(const std::function<bool(const PtySession&)>& condition,
-                                                int deadlineMs) {
+std::optional<std::int64_t> PtySession::waitFor(
+    const std::function<bool(const PtySession&)>& condition, int deadlineMs) {
     const std::int64_t deadline = nowNs() + deadlineMs * 1000000LL;
     for (;;) {
         if (condition(*this)) return lastByteNs_;
@@ -244,12 +245,15 @@ std::string PtySession::row(int row) const {
             out += ' ';
             continue;
         }
-        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) appendUtf8(out, cell.chars[i]);
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+            appendUtf8(out, cell.chars[i]);
     }
     return out;
 }
 
-bool PtySession::contains(std::string_view text) const { return find(text).has_value(); }
+bool PtySession::contains(std::string_view text) const {
+    return find(text).has_value();
+}
 
 std::optional<std::pair<int, int>> PtySession::find(std::string_view text) const {
     for (int r = 1; r <= kRows; ++r) {

@@ -38,8 +38,9 @@ double cpuPercentExact(const CpuSample& from, const CpuSample& to);
 long statusKb(pid_t pid, std::string_view field);
 
 class PtySession {
-public:
-    PtySession(const std::vector<std::string>& command, const std::filesystem::path& workingDirectory);
+  public:
+    PtySession(const std::vector<std::string>& command,
+               const std::filesystem::path& workingDirectory);
     ~PtySession();
     PtySession(const PtySession&) = delete;
     PtySession& operator=(const PtySession&) = delete;
@@ -82,7 +83,7 @@ public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
 
-private:
+  private:
     bool reap(bool block);
 
     int master_ = -1;

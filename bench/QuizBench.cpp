@@ -30,16 +30,20 @@ namespace {
 using quorvane::TestRun;
 using Clock = std::chrono::steady_clock;
 
-double micros(Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count(); }
+double micros(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
 
 double percentile(std::vector<double> values, double p) {
     std::sort(values.begin(), values.end());
-    const auto index = static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size()))) - 1;
+    const auto index =
+        static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(values.size()))) - 1;
     return values[std::min(index, values.size() - 1)];
 }
 
 void report(const char* name, const std::vector<double>& values) {
-    std::printf("%s_us %.3f\n%s_p99_us %.3f\n", name, percentile(values, 50), name, percentile(values, 99));
+    std::printf("%s_us %.3f\n%s_p99_us %.3f\n", name, percentile(values, 50), name,
+                percentile(values, 99));
 }
 
 std::string largestQuestionFile(const std::filesystem::path& dir) {
@@ -78,9 +82,11 @@ void fillNinetyQuestions(TestRun& run, quorvane::Console& console) {
         reader.take('\n');
     }
     reader.take(-1);
-    if (reader.beyondLimits()) throw std::logic_error("the 90-question test does not fit the tables");
+    if (reader.beyondLimits())
+        throw std::logic_error("the 90-question test does not fit the tables");
     quorvane::indexQuestions(console, run);
-    if (run.questionCount != quorvane::kMaxQuestions) throw std::logic_error("the 90-question test was not indexed");
+    if (run.questionCount != quorvane::kMaxQuestions)
+        throw std::logic_error("the 90-question test was not indexed");
 }
 
 }  // namespace
