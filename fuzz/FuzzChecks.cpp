@@ -197,7 +197,8 @@ bool asksBeyondTheScreen(TestRun& run, int q) {
     for (int j = 1; j <= r.textCount; ++j) {
         if (run.line(r.aMarkerLine + j).size() > 78) return true;
     }
-    return r.textCount > 15 || r.textCount + 11 + r.choiceCount > 25;
+    // The last choice row is T + 11 + H; without choices there is none.
+    return r.textCount > 15 || (r.choiceCount > 0 && r.textCount + 11 + r.choiceCount > 25);
 }
 
 // An answer that typed as it is must be judged right: no blank to lose, no
