@@ -62,4 +62,22 @@ std::optional<std::uint8_t> cp437FromUnicode(char32_t c) {
     return std::nullopt;
 }
 
+char32_t terminalGlyph(std::uint8_t byte, bool unicode) {
+    if (unicode) return cp437Glyph(byte);
+    return (byte >= 0x20 && byte < 0x7F) ? byte : (byte == 0 ? ' ' : '?');
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 }  // namespace quorvane

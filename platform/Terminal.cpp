@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "platform/Cp437.hpp"
+#include "platform/FrameWriter.hpp"
 
 namespace quorvane {
 
@@ -87,6 +88,8 @@ void onStopSignal(int signal) {
     wake();
 }
 
+// A resize, or a resume after a suspension (ncurses' own handler repaints its
+// idea of the screen, which is blank): either way the screen is drawn again.
 void onResize(int) {
     gResized = 1;
     wake();
@@ -119,10 +122,14 @@ void appendCapability(const char* name) {
 }
 
 // A terminal capability's string, with its parameter applied; empty where absent.
-std::string capability(const char* name, int parameter = -1) {
+std::string capability(const char* name, int first = -1, int second = -1) {
     char* value = tigetstr(const_cast<char*>(name));
     if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-    if (parameter >= 0) value = tiparm(value, parameter);
+    if (second >= 0) {
+        value = tiparm(value, first, second);
+    } else if (first >= 0) {
+        value = tiparm(value, first);
+    }
     return value != nullptr ? std::string(value) : std::string();
 }
 
@@ -135,26 +142,6 @@ std::int64_t monotonicMs() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// A glyph the terminal can show: the code page 437 glyph in a Unicode locale,
-// else the byte itself when it is printable ASCII and '?' otherwise.
-char32_t glyphFor(std::uint8_t byte, bool unicode) {
-    if (unicode) return cp437Glyph(byte);
-    return (byte >= 0x20 && byte < 0x7F) ? byte : (byte == 0 ? ' ' : '?');
 }
 
 }  // namespace
@@ -189,6 +176,7 @@ Terminal::Terminal() {
     // Ours are installed first, so ncurses leaves these signals to us.
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) install(signal, onStopSignal);
     install(SIGWINCH, onResize);
+    install(SIGCONT, onResize);
 
     const char* term = getenv("TERM");
     SCREEN* screen = newterm(term != nullptr && *term != '\0' ? term : "vt100", out_, in_);
@@ -214,95 +202,53 @@ void Terminal::setUpScreen() {
     nodelay(stdscr, TRUE);
     meta(stdscr, TRUE);
     set_escdelay(kEscDelayMs);
-    idlok(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
     curs_set(0);
-    cursorState_ = 0;
     for (const Sequence& sequence : kSequences) {
         if (key_defined(sequence.bytes) == 0) define_key(sequence.bytes, sequence.curses);
     }
-    if (has_colors()) {
-        start_color();
-        manyColors_ = COLORS >= 16 && COLOR_PAIRS > 128;
-        const int foregrounds = manyColors_ ? 16 : 8;
-        for (int fg = 0; fg < foregrounds; ++fg) {
-            for (int bg = 0; bg < 8; ++bg) {
-                const short color = static_cast<short>(kCursesColor[fg & 7] + (fg & 8));
-                init_pair(static_cast<short>(1 + fg * 8 + bg), color, kCursesColor[bg]);
-            }
-        }
-    }
+    // ncurses sets up the terminal and reads its keys; the screen is drawn by
+    // the FrameWriter, which keeps the colours from one frame to the next. So
+    // stdscr stays untouched, and reading a key never repaints it.
+    untouchwin(stdscr);
+    const int colors = tigetnum(const_cast<char*>("colors"));
+    manyColors_ = colors >= 16;
+    TerminalStrings strings;
+    strings.moveTo = [](int row, int column) { return capability("cup", row, column); };
+    strings.foreground = [](int color) { return capability("setaf", color); };
+    strings.background = [](int color) { return capability("setab", color); };
+    strings.reset = capability("sgr0");
+    strings.bold = capability("bold");
+    strings.blink = capability("blink");
+    strings.clearScreen = capability("clear");
+    strings.clearToEnd = capability("el");
+    strings.showCursor = capability("cnorm");
+    strings.hideCursor = capability("civis");
+    strings.colors = colors >= 8;
+    strings.manyColors = manyColors_;
+    strings.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
+    strings.unicode = unicode_;
+    writer_.emplace(std::move(strings));
     tooSmall_ = COLS < kMinColumns || LINES < kMinRows;
     drawAll();
 }
 
-int Terminal::colorPair(int foreground, int background) {
-    if (!has_colors()) return 0;
-    return 1 + (manyColors_ ? foreground : (foreground & 7)) * 8 + background;
-}
-
-void Terminal::drawCell(int row, int column) {
-    const Cell& cell = wanted_.at(row, column);
-    const int foreground = cell.fg & 15;
-    attr_t attributes = A_NORMAL;
-    if (cell.fg >= 16) attributes |= A_BLINK;
-    if (!manyColors_ && (foreground & 8)) attributes |= A_BOLD;
-    wchar_t glyph[2] = {static_cast<wchar_t>(glyphFor(cell.ch, unicode_)), L'\0'};
-    cchar_t shown;
-    setcchar(&shown, glyph, attributes, static_cast<short>(colorPair(foreground, cell.bg & 7)), nullptr);
-    mvwadd_wch(stdscr, row - 1, column - 1, &shown);
-}
-
+// Everything again, from a cleared terminal: at start, after a resize or a resume.
 void Terminal::drawAll() {
+    writer_->forget();
     if (tooSmall_) {
-        werase(stdscr);
-        mvwaddnstr(stdscr, 0, 0, kEnlarge.data(), std::min<int>(COLS, kEnlarge.size()));
-        wnoutrefresh(stdscr);
-        doupdate();
+        writeAll(outFd_, capability("sgr0") + capability("clear") +
+                             std::string(kEnlarge.substr(0, static_cast<std::size_t>(std::max(COLS, 0)))));
         return;
     }
-    const int rows = std::min(Screen::kRows, LINES);
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= Screen::kColumns; ++column) drawCell(row, column);
-    }
-    shown_ = wanted_;
-    placeCursor();
-}
-
-void Terminal::placeCursor() {
-    const int row = std::min(wanted_.cursorRow(), LINES);
-    const int column = std::min(wanted_.cursorColumn(), Screen::kColumns);
-    wmove(stdscr, row - 1, column - 1);
-    const int state = wantedCursor_ ? 1 : 0;
-    if (state != cursorState_) {
-        curs_set(state);
-        cursorState_ = state;
-    }
-    wnoutrefresh(stdscr);
-    doupdate();
+    show(wanted_, wantedCursor_);
 }
 
 void Terminal::show(const Screen& screen, bool cursorVisible) {
-    if (!open_) return;
-    const bool cursorChanged = cursorVisible != wantedCursor_ ||
-                               screen.cursorRow() != wanted_.cursorRow() ||
-                               screen.cursorColumn() != wanted_.cursorColumn();
     wanted_ = screen;
     wantedCursor_ = cursorVisible;
-    if (tooSmall_) return;
-    bool changed = false;
-    const int rows = std::min(Screen::kRows, LINES);
-    for (int row = 1; row <= rows; ++row) {
-        for (int column = 1; column <= Screen::kColumns; ++column) {
-            if (!(wanted_.at(row, column) == shown_.at(row, column))) {
-                drawCell(row, column);
-                changed = true;
-            }
-        }
-    }
-    shown_ = wanted_;
-    if (changed || cursorChanged) placeCursor();
+    if (!open_ || tooSmall_) return;
+    const std::string bytes = writer_->update(wanted_, wantedCursor_, std::min(Screen::kRows, LINES));
+    if (!bytes.empty()) writeAll(outFd_, bytes);
 }
 
 std::optional<Key> Terminal::nextKey() {
@@ -355,9 +301,8 @@ void Terminal::resize() {
     winsize size{};
     if (ioctl(outFd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
     resize_term(size.ws_row, size.ws_col);
+    untouchwin(stdscr);
     tooSmall_ = COLS < kMinColumns || LINES < kMinRows;
-    clearok(curscr, TRUE);
-    werase(stdscr);
     drawAll();
 }
 
@@ -425,6 +370,7 @@ void Terminal::close(bool toCursor) {
     if (!open_) return;
     open_ = false;
     const bool alternate = hasCapability("smcup");
+    writeAll(outFd_, capability("sgr0"));
     curs_set(1);
     endwin();
     if (alternate) writeLastScreen(toCursor);
@@ -477,7 +423,7 @@ void Terminal::writeLastScreen(bool toCursor) {
                 text += cellAttributes(cell);
                 pen = cell;
             }
-            appendUtf8(text, glyphFor(cell.ch, unicode_));
+            appendUtf8(text, terminalGlyph(cell.ch, unicode_));
         }
         text += plain;
         if (row < last || !toCursor) text += "\r\n";

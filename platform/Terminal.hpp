@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/Display.hpp"
+#include "platform/FrameWriter.hpp"
 
 namespace quorvane {
 
@@ -63,8 +64,6 @@ public:
 private:
     void setUpScreen();
     void drawAll();
-    void drawCell(int row, int column);
-    void placeCursor();
     void readAvailableKeys();
     void takeKey(int status, unsigned int value);
     void takeEscape();
@@ -73,7 +72,6 @@ private:
     void resize();
     void writeLastScreen(bool toCursor);
     std::string cellAttributes(const Cell& cell) const;
-    int colorPair(int foreground, int background);
 
     std::FILE* in_ = nullptr;
     std::FILE* out_ = nullptr;
@@ -85,11 +83,10 @@ private:
     bool unicode_ = true;
     bool manyColors_ = false;
     bool tooSmall_ = false;
-    int cursorState_ = -1;
-    Screen shown_;
     Screen wanted_;
     bool wantedCursor_ = false;
     std::deque<Key> keys_;
+    std::optional<FrameWriter> writer_;
 };
 
 }  // namespace quorvane

@@ -1,0 +1,127 @@
+#include "platform/FrameWriter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace quorvane {
+namespace {
+
+// Readable stand-ins for the terminal's control strings.
+TerminalStrings readableStrings() {
+    TerminalStrings strings;
+    strings.moveTo = [](int row, int column) {
+        std::string tag = "<";
+        tag += std::to_string(row);
+        tag += ',';
+        tag += std::to_string(column);
+        return tag += '>';
+    };
+    strings.foreground = [](int color) {
+        std::string tag = "<f";
+        tag += std::to_string(color);
+        return tag += '>';
+    };
+    strings.background = [](int color) {
+        std::string tag = "<b";
+        tag += std::to_string(color);
+        return tag += '>';
+    };
+    strings.reset = "<0>";
+    strings.bold = "<bold>";
+    strings.blink = "<blink>";
+    strings.clearScreen = "<clear>";
+    strings.clearToEnd = "<el>";
+    strings.showCursor = "<show>";
+    strings.hideCursor = "<hide>";
+    return strings;
+}
+
+Screen withText(Screen screen, int row, int column, std::string_view text, std::uint8_t fg,
+                std::uint8_t bg = 0) {
+    screen.moveCursor(row, column);
+    screen.write(text, fg, bg);
+    return screen;
+}
+
+class FrameWriterTest : public ::testing::Test {
+protected:
+    FrameWriter writer{readableStrings()};
+};
+
+TEST_F(FrameWriterTest, FirstFrameClearsInTheCommonColoursAndDrawsOnlyTheText) {
+    Screen screen;
+    screen.clear(15, 0);
+    screen = withText(screen, 5, 22, "AB C", 4);  // PC red is the terminal's 1
+    screen.moveCursor(1, 57);
+    EXPECT_EQ(writer.update(screen, false, 25),
+              "<hide><0><f15><b0><clear><4,21><f1>AB C<0,56>");
+}
+
+TEST_F(FrameWriterTest, AKeyTypedInTheColourSetCostsOneByte) {
+    Screen screen = withText(Screen(), 18, 25, "Type your answer ? ", 9);
+    writer.update(screen, true, 25);
+    for (const char key : std::string("hello")) {
+        screen.write(std::string(1, key), 9, 0);
+        EXPECT_EQ(writer.update(screen, true, 25), std::string(1, key));
+    }
+}
+
+TEST_F(FrameWriterTest, ColoursAndAttributesChangeOnlyWhenNeeded) {
+    Screen screen;
+    writer.update(screen, false, 25);
+    screen = withText(screen, 2, 1, "ab", 14);
+    screen = withText(screen, 2, 3, "c", 20);  // blinking red
+    screen = withText(screen, 2, 4, "d", 4);   // red without blink: attributes off first
+    EXPECT_EQ(writer.update(screen, false, 25), "<1,0><f11>ab<f1><blink>c<0><f1><b0>d");
+}
+
+TEST_F(FrameWriterTest, ShortGapsAreWrittenThroughAndRowTailsCleared) {
+    Screen screen = withText(Screen(), 3, 1, "abcdefghijklmnop", 7);
+    writer.update(screen, false, 25);
+    screen = withText(screen, 3, 1, "X", 7);
+    screen = withText(screen, 3, 4, "Y", 7);  // two unchanged cells between: written again
+    screen = withText(screen, 3, 6, "           ", 7);  // the rest of the row goes blank
+    EXPECT_EQ(writer.update(screen, false, 25), "<2,0>XbcY<2,5><el><2,16>");
+}
+
+TEST_F(FrameWriterTest, EightColourTerminalsShowBrightAsBold) {
+    TerminalStrings strings = readableStrings();
+    strings.manyColors = false;
+    FrameWriter eight(strings);
+    Screen screen = withText(Screen(), 1, 1, "x", 14);  // yellow: bright brown
+    screen.moveCursor(1, 2);
+    EXPECT_EQ(eight.update(screen, false, 25), "<hide><0><f7><b0><clear><f3><bold>x");
+}
+
+TEST_F(FrameWriterTest, WithoutBackgroundEraseEveryCellIsDrawn) {
+    TerminalStrings strings = readableStrings();
+    strings.backColorErase = false;
+    FrameWriter plain(strings);
+    const std::string bytes = plain.update(Screen(), false, 24);
+    EXPECT_EQ(bytes.substr(0, 24), "<hide><0><f7><b0><clear>");
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), ' '), 24 * 80);  // every cell of 24 rows
+    EXPECT_EQ(bytes.find("<24,"), std::string::npos);
+}
+
+TEST_F(FrameWriterTest, ForgetRepaintsAndTheCursorShowsOnlyWhenAsked) {
+    Screen screen = withText(Screen(), 1, 1, "x", 7);
+    screen.moveCursor(1, 2);
+    writer.update(screen, true, 25);
+    EXPECT_EQ(writer.update(screen, true, 25), "");
+    EXPECT_EQ(writer.update(screen, false, 25), "<hide>");
+    writer.forget();
+    EXPECT_EQ(writer.update(screen, true, 25), "<0><f7><b0><clear>x<show>");
+}
+
+TEST_F(FrameWriterTest, ALargeChangeIsSentAsAClearWhenThatIsShorter) {
+    Screen screen;
+    for (int row = 1; row <= 20; ++row) screen = withText(screen, row, 1, std::string(60, 'q'), 7);
+    writer.update(screen, false, 25);
+    Screen cleared;
+    cleared.clear(7, 0);
+    EXPECT_EQ(writer.update(cleared, false, 25), "<clear>");
+}
+
+}  // namespace
+}  // namespace quorvane
