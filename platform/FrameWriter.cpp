@@ -172,6 +172,11 @@ std::string FrameWriter::update(const Screen& wanted, bool cursorVisible, int ro
     return out;
 }
 
+std::string FrameWriter::attributesOf(const Cell& cell) const {
+    State fresh;
+    return setPen(cell, fresh);
+}
+
 void FrameWriter::forget() {
     known_ = false;
     state_ = State{};

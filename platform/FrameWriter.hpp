@@ -38,6 +38,10 @@ public:
     // The bytes that show `wanted` on the first `rows` rows (24 or 25).
     std::string update(const Screen& wanted, bool cursorVisible, int rows);
 
+    // The codes that set a cell's colours and attributes from scratch, for text
+    // written outside the frames (the last screen, after the program's end).
+    std::string attributesOf(const Cell& cell) const;
+
     // The terminal's picture is unknown (at start, after a resize or a resume):
     // the next update repaints it all.
     void forget();

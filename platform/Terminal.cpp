@@ -29,10 +29,6 @@ constexpr int kMinRows = Screen::kRows - 1;  // row 25 holds only the hidden key
 constexpr std::string_view kEnlarge = "Please enlarge the terminal to at least 80 columns and 24 rows.";
 constexpr int kEscDelayMs = 25;
 
-// PC colour numbers to curses colours: the PC orders blue, green, red; curses red, green, blue.
-constexpr std::array<short, 8> kCursesColor = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
-                                               COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
 // The terminal's keys as PC keys. ncurses decodes what the terminal description
 // lists; the common variants below are added so that every terminal's arrows,
 // Home, End and function keys arrive decoded.
@@ -211,7 +207,6 @@ void Terminal::setUpScreen() {
     // stdscr stays untouched, and reading a key never repaints it.
     untouchwin(stdscr);
     const int colors = tigetnum(const_cast<char*>("colors"));
-    manyColors_ = colors >= 16;
     TerminalStrings strings;
     strings.moveTo = [](int row, int column) { return capability("cup", row, column); };
     strings.foreground = [](int color) { return capability("setaf", color); };
@@ -224,7 +219,7 @@ void Terminal::setUpScreen() {
     strings.showCursor = capability("cnorm");
     strings.hideCursor = capability("civis");
     strings.colors = colors >= 8;
-    strings.manyColors = manyColors_;
+    strings.manyColors = colors >= 16;
     strings.backColorErase = tigetflag(const_cast<char*>("bce")) > 0;
     strings.unicode = unicode_;
     writer_.emplace(std::move(strings));
@@ -379,20 +374,6 @@ void Terminal::close(bool toCursor) {
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT}) ::signal(signal, SIG_DFL);
 }
 
-// The attributes of a cell as terminal capabilities, for the last screen,
-// which is written after curses has let go of the terminal.
-std::string Terminal::cellAttributes(const Cell& cell) const {
-    std::string out = capability("sgr0");
-    auto add = [&out](const char* name, int parameter) { out += capability(name, parameter); };
-    if (!has_colors()) return out;
-    const int foreground = cell.fg & 15;
-    add("setaf", kCursesColor[foreground & 7] + (manyColors_ ? (foreground & 8) : 0));
-    add("setab", kCursesColor[cell.bg & 7]);
-    if (!manyColors_ && (foreground & 8)) add("bold", -1);
-    if (cell.fg >= 16) add("blink", -1);
-    return out;
-}
-
 void Terminal::writeLastScreen(bool toCursor) {
     auto isBlank = [&](int row, int column) {
         const Cell& cell = wanted_.at(row, column);
@@ -420,7 +401,7 @@ void Terminal::writeLastScreen(bool toCursor) {
         for (int column = 1; column <= end; ++column) {
             const Cell& cell = wanted_.at(row, column);
             if (!pen || pen->fg != cell.fg || (pen->bg & 7) != (cell.bg & 7)) {
-                text += cellAttributes(cell);
+                text += writer_->attributesOf(cell);
                 pen = cell;
             }
             appendUtf8(text, terminalGlyph(cell.ch, unicode_));

@@ -71,7 +71,6 @@ private:
     void actOnSignals();
     void resize();
     void writeLastScreen(bool toCursor);
-    std::string cellAttributes(const Cell& cell) const;
 
     std::FILE* in_ = nullptr;
     std::FILE* out_ = nullptr;
@@ -81,7 +80,6 @@ private:
     bool onStandardStreams_ = false;
     bool open_ = false;
     bool unicode_ = true;
-    bool manyColors_ = false;
     bool tooSmall_ = false;
     Screen wanted_;
     bool wantedCursor_ = false;
