@@ -45,8 +45,9 @@ std::int16_t toneSample(int frequency, std::int64_t index, std::int64_t frames);
 // An output that plays nothing at the pace of a real device.
 std::unique_ptr<ToneOutput> makeSilentOutput();
 
-// ALSA's "default" PCM device, or nullptr when it cannot be opened (no sound
-// card, a busy device); ALSA's own messages never reach the terminal.
+// ALSA's "default" PCM device, or nullptr when it cannot be opened (no ALSA
+// library, no sound card, a busy device); ALSA's own messages never reach the
+// terminal. The ALSA library is loaded by the first call, not linked.
 std::unique_ptr<ToneOutput> openAlsaOutput();
 
 // The default device, or without one a silent output with the same timing.

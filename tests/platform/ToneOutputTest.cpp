@@ -1,6 +1,7 @@
 #include "platform/ToneOutput.hpp"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -57,6 +58,19 @@ TEST(MusicToneSample, fadesInAndOutSoThatATonesEdgesDoNotClick) {
     EXPECT_GT(peak, 7900);
 }
 
+// Makes ALSA read its configuration afresh at the next open. The library is
+// not linked but loaded by the first open, so before that there is nothing to
+// forget.
+void forgetAlsaConfiguration() {
+    void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return;
+    const auto forget = reinterpret_cast<decltype(&snd_config_update_free_global)>(
+        dlsym(library, "snd_config_update_free_global"));
+    ASSERT_NE(forget, nullptr);
+    forget();
+    dlclose(library);  // only the reference taken here
+}
+
 // ALSA's default device pointed elsewhere through an .asoundrc in a home of
 // its own, as a user of the program would do it.
 class MusicAlsaDevice : public testing::Test {
@@ -70,13 +84,13 @@ protected:
     }
     void TearDown() override {
         setenv("HOME", oldHome_.c_str(), 1);
-        snd_config_update_free_global();
+        forgetAlsaConfiguration();
         std::filesystem::remove_all(home_);
     }
 
     void useDefaultDevice(const std::string& definition) {
         std::ofstream(home_ / ".asoundrc") << "pcm.!default {\n" << definition << "\n}\n";
-        snd_config_update_free_global();  // read the new configuration
+        forgetAlsaConfiguration();  // read the new configuration
     }
 
     // Runs `action` with standard error sent to a file, and gives what was written.
