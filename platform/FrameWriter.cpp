@@ -84,9 +84,13 @@ std::string FrameWriter::moveTo(int row, int column, State& state) const {
     return strings_.moveTo(row, column);
 }
 
-std::string FrameWriter::drawCells(const Screen& from, const Screen& to, int rows, State& state,
-                                   bool everything) const {
+std::string FrameWriter::drawCells(const Screen* from, const Cell& cleared, const Screen& to,
+                                   int rows, State& state, bool everything) const {
     std::string out;
+    // What the terminal shows at a place: the last frame, or the cleared screen.
+    auto before = [&](int row, int column) -> const Cell& {
+        return from != nullptr ? from->at(row, column) : cleared;
+    };
     auto draw = [&](int row, int column) {
         const Cell& cell = to.at(row, column);
         out += setPen(cell, state);
@@ -103,13 +107,13 @@ std::string FrameWriter::drawCells(const Screen& from, const Screen& to, int row
         }
         int changedInTail = 0;
         for (int column = tail; column <= Screen::kColumns; ++column) {
-            if (everything || !(from.at(row, column) == to.at(row, column))) ++changedInTail;
+            if (everything || !(before(row, column) == to.at(row, column))) ++changedInTail;
         }
         const bool clearTail = strings_.backColorErase && !strings_.clearToEnd.empty() &&
                                changedInTail >= kClearTailCells;
         const int end = clearTail ? tail - 1 : Screen::kColumns;
         for (int column = 1; column <= end; ++column) {
-            if (!everything && from.at(row, column) == to.at(row, column)) continue;
+            if (!everything && before(row, column) == to.at(row, column)) continue;
             const int skipped = column - 1 - state.column;
             if (state.row == row - 1 && skipped > 0 && skipped <= kWriteThroughCells) {
                 for (int between = state.column + 1; between < column; ++between) draw(row, between);
@@ -132,9 +136,7 @@ std::string FrameWriter::repaint(const Screen& to, int rows, State& state) const
     std::string out = setPen(blank, state);
     out += strings_.clearScreen;
     state.row = state.column = 0;
-    Screen cleared;
-    cleared.clear(blank.fg, blank.bg);
-    return out + drawCells(cleared, to, rows, state, !clearWorks);
+    return out + drawCells(nullptr, blank, to, rows, state, !clearWorks);
 }
 
 std::string FrameWriter::update(const Screen& wanted, bool cursorVisible, int rows) {
@@ -148,7 +150,7 @@ std::string FrameWriter::update(const Screen& wanted, bool cursorVisible, int ro
         out += repaint(wanted, rows, state_);
     } else {
         State changed = state_;
-        std::string cells = drawCells(shown_, wanted, rows, changed, false);
+        std::string cells = drawCells(&shown_, Cell{}, wanted, rows, changed, false);
         if (cells.size() > kTryRepaintBytes) {
             State cleared = state_;
             std::string whole = repaint(wanted, rows, cleared);

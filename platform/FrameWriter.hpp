@@ -60,8 +60,10 @@ private:
         int column = -1;
     };
 
-    std::string drawCells(const Screen& from, const Screen& to, int rows, State& state,
-                          bool everything) const;
+    // The cells of `to` that differ from the last frame (`from`), or from a
+    // screen cleared to `cleared` when there is no last frame.
+    std::string drawCells(const Screen* from, const Cell& cleared, const Screen& to, int rows,
+                          State& state, bool everything) const;
     std::string repaint(const Screen& to, int rows, State& state) const;
     std::string setPen(const Cell& cell, State& state) const;
     std::string moveTo(int row, int column, State& state) const;

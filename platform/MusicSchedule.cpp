@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <cstddef>
 #include <numeric>
 #include <optional>
@@ -11,10 +10,11 @@ namespace quorvane {
 
 namespace {
 
-// The top octave's pitches, A at 7040 Hz, rounded to whole Hz (4186 to 7902).
-int topOctavePitch(int semitone) {
-    return static_cast<int>(std::lround(7040.0 * std::exp2((semitone - 9) / 12.0)));
-}
+// The top octave's pitches, 7040 x 2^((n - 9) / 12) rounded to whole Hz for
+// semitone n (A at 7040 Hz): a table, so the program needs no maths library.
+constexpr int kTopOctave[12] = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
+
+int topOctavePitch(int semitone) { return kTopOctave[semitone]; }
 
 // Semitones above C of the letters A to G.
 int semitoneOf(char letter) {

@@ -2,24 +2,27 @@
 
 #include <time.h>
 
-#include <cmath>
+#include <algorithm>
 
 namespace quorvane {
 
 namespace {
-// Ticks since midnight at `ms`: the PC counts 1193180 / 65536 of them a second.
-std::int64_t ticksAt(std::int64_t ms) {
-    return static_cast<std::int64_t>(std::floor(static_cast<double>(ms) * kTimerHz / 65536000.0));
-}
+// The PC timer counts 1193180 / 65536 ticks a second; whole numbers keep the
+// arithmetic exact (and the program free of the maths library).
+constexpr std::int64_t kTimerCounts = 1193180;
+constexpr std::int64_t kCountsPerTick = 65536;
+
+// Ticks since midnight at `ms` (not negative).
+std::int64_t ticksAt(std::int64_t ms) { return ms * kTimerCounts / (kCountsPerTick * 1000); }
+// The first millisecond at which tick `tick` has begun.
 std::int64_t tickStartMs(std::int64_t tick) {
-    return static_cast<std::int64_t>(std::ceil(static_cast<double>(tick) * 65536000.0 / kTimerHz));
+    return (tick * kCountsPerTick * 1000 + kTimerCounts - 1) / kTimerCounts;
 }
 }  // namespace
 
 double timeOfDayReading(std::int64_t msSinceMidnight) {
     const std::int64_t tick = ticksAt(msSinceMidnight);
-    const auto hundredths = static_cast<std::int64_t>(
-        std::floor(static_cast<double>(tick) * 6553600.0 / kTimerHz));
+    const std::int64_t hundredths = tick * kCountsPerTick * 100 / kTimerCounts;
     const float seconds = static_cast<float>(hundredths / 100);
     return static_cast<double>(seconds + static_cast<float>(hundredths % 100) / 100.0f);
 }

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
-#include <cmath>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -181,17 +180,35 @@ bool startAtOnce(const Alsa& alsa, snd_pcm_t* pcm) {
 
 }  // namespace
 
+namespace {
+
+// sin(pi x) without the maths library (which the program then need not map at
+// start): x is reduced to [-1/2, 1/2] and the series summed to the 11th power,
+// which is within 1e-8 there.
+double sinPi(double x) {
+    x -= 2.0 * static_cast<double>(static_cast<std::int64_t>(x / 2.0));
+    if (x > 1.0) x -= 2.0;
+    if (x < -1.0) x += 2.0;
+    if (x > 0.5) x = 1.0 - x;
+    if (x < -0.5) x = -1.0 - x;
+    const double y = std::numbers::pi * x;
+    const double y2 = y * y;
+    return y * (1 - y2 / 6 * (1 - y2 / 20 * (1 - y2 / 42 * (1 - y2 / 72 * (1 - y2 / 110)))));
+}
+
+}  // namespace
+
 std::int16_t toneSample(int frequency, std::int64_t index, std::int64_t frames) {
     // Taken at the middle of the sample, with the phase reduced exactly in
     // integers, so that no rounding builds up over a long tone.
     const std::int64_t phase = (frequency * (2 * index + 1)) % (2 * ToneOutput::kSampleRate);
-    const double wave =
-        std::sin(std::numbers::pi * static_cast<double>(phase) / ToneOutput::kSampleRate);
+    const double wave = sinPi(static_cast<double>(phase) / ToneOutput::kSampleRate);
     const double fade =
         static_cast<double>(std::max<std::int64_t>(1, std::min(kFadeFrames, frames / 4)));
     const double edge = static_cast<double>(std::min(index, frames - 1 - index)) + 0.5;
-    const double gain = edge >= fade ? 1.0 : 0.5 - 0.5 * std::cos(std::numbers::pi * edge / fade);
-    const auto value = static_cast<std::int16_t>(std::lround(kAmplitude * gain * wave));
+    const double gain = edge >= fade ? 1.0 : 0.5 - 0.5 * sinPi(edge / fade + 0.5);
+    const double level = kAmplitude * gain * wave;
+    const auto value = static_cast<std::int16_t>(level < 0 ? level - 0.5 : level + 0.5);
     if (value != 0) return value;
     return wave < 0 ? std::int16_t{-1} : std::int16_t{1};
 }

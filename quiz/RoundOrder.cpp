@@ -1,6 +1,5 @@
 #include "quiz/RoundOrder.hpp"
 
-#include <cmath>
 
 namespace quorvane {
 
@@ -22,7 +21,8 @@ void shuffleOrder(TestRun& run, Clock& clock, Random& random) {
         // low 8 bits go on from the previous draws.
         random.seed(clock.now());
         for (;;) {
-            const int r = static_cast<int>(std::floor(random.draw() * n + 1));
+            // floor(v * n + 1): the value is at least 1, so truncation is the floor.
+            const int r = static_cast<int>(random.draw() * n + 1);
             if (run.drawPoolAt(r) == 0) continue;
             run.orderAt(slot) = r;
             run.drawPoolAt(r) = 0;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -100,6 +102,13 @@ TEST(MusicPitch, followsTheTopOctaveHalvedAndRoundedHalfUp) {
         SCOPED_TRACE("octave " + std::to_string(c.octave) + " semitone " +
                      std::to_string(c.semitone));
         EXPECT_EQ(notePitch(c.octave, c.semitone), c.hertz);
+    }
+}
+
+TEST(MusicPitch, theTopOctaveTableIsTheFormulaRounded) {
+    for (int semitone = 0; semitone < 12; ++semitone) {
+        SCOPED_TRACE(semitone);
+        EXPECT_EQ(notePitch(6, semitone), std::lround(7040.0 * std::exp2((semitone - 9) / 12.0)));
     }
 }
 
