@@ -395,8 +395,8 @@ void checkMusic(Bytes bytes) {
             require(note.ticks() <= makeNote(0, 32, 1).ticks(),
                     "no note is longer than a whole at 32");
         }
-        const int total = totalTicks(schedule.notes);
-        const int back = returnTick(schedule.notes);
+        const std::int64_t total = totalTicks(schedule.notes);
+        const std::int64_t back = returnTick(schedule.notes);
         if (schedule.notes.empty()) {
             require(total == 0 && back == 0, "an empty tune returns at once");
         } else {

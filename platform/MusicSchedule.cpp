@@ -113,15 +113,15 @@ MusicSchedule scheduleMusic(MusicState state, std::string_view tune) {
     return schedule;
 }
 
-int totalTicks(std::span<const MusicNote> notes) {
-    return std::accumulate(notes.begin(), notes.end(), 0,
-                           [](int sum, const MusicNote& note) { return sum + note.ticks(); });
+std::int64_t totalTicks(std::span<const MusicNote> notes) {
+    return std::accumulate(notes.begin(), notes.end(), std::int64_t{0},
+                           [](std::int64_t sum, const MusicNote& note) { return sum + note.ticks(); });
 }
 
-int returnTick(std::span<const MusicNote> notes) {
+std::int64_t returnTick(std::span<const MusicNote> notes) {
     if (notes.empty()) return 0;
     const std::size_t lastButOne = notes.size() >= 2 ? notes.size() - 2 : 0;
-    const int start = totalTicks(notes.first(lastButOne));
+    const std::int64_t start = totalTicks(notes.first(lastButOne));
     return start + notes[lastButOne].soundTicks - 1;
 }
 

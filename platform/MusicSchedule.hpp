@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -48,12 +49,12 @@ MusicNote makeNote(int frequency, int tempo, int length);
 MusicSchedule scheduleMusic(MusicState state, std::string_view tune);
 
 // The ticks that `notes` last, played one after the other.
-int totalTicks(std::span<const MusicNote> notes);
+std::int64_t totalTicks(std::span<const MusicNote> notes);
 
 // Ticks from the start of `notes` to the moment a caller that queued them may
 // go on: at most one note still to start and the tone or silence under way
 // with at most one tick left. That is one tick before the end of the sound of
 // the last note but one (of the only note, if there is one).
-int returnTick(std::span<const MusicNote> notes);
+std::int64_t returnTick(std::span<const MusicNote> notes);
 
 }  // namespace quorvane

@@ -80,7 +80,7 @@ private:
     std::uint64_t timeline_ = 0;
     std::int64_t timelineStart_ = 0;
     std::vector<MusicNote> timelineNotes_;
-    int timelineTicks_ = 0;
+    std::int64_t timelineTicks_ = 0;  // a long tune's ticks do not fit an int
     std::optional<std::int64_t> timelineLate_;
 
     std::unique_ptr<ToneOutput> output_;  // the player thread only

@@ -60,9 +60,8 @@ TEST(FuzzRegression, TypedLines) {
 }
 
 // Beyond the fuzzers' input sizes: a tune of 480,000 whole notes at tempo 32
-// lasts more ticks than an int holds. Disabled: the tick sums overflow (the
-// sanitizer build stops on it); enable it with the fix.
-TEST(FuzzRegression, DISABLED_AVeryLongTuneKeepsItsTicksInRange) {
+// lasts more ticks than an int holds.
+TEST(FuzzRegression, AVeryLongTuneKeepsItsTicksInRange) {
     std::string tune = "X\x04\x03t32";  // tempo 120, octave 4, length 4, then t32
     for (int i = 0; i < 480000; ++i) tune += "c1";
     const std::vector<std::uint8_t> bytes(tune.begin(), tune.end());
