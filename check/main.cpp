@@ -10,6 +10,7 @@
 #include "platform/Failure.hpp"
 #include "platform/InputFile.hpp"
 #include "quiz/QuestionCheck.hpp"
+#include "quiz/QuestionFile.hpp"
 
 namespace {
 
@@ -47,6 +48,12 @@ bool readFile(const std::string& name, std::string& bytes) {
     try {
         quorvane::InputFile file(name);
         for (int byte = file.next(); byte >= 0; byte = file.next()) {
+            if (static_cast<long>(bytes.size()) == quorvane::kMaxFileBytes) {
+                std::cout.flush();
+                std::cerr << kProgram << ": " << name << ": longer than " << quorvane::kMaxFileBytes
+                          << " bytes: the quiz rejects it as altered\n";
+                return false;
+            }
             bytes.push_back(static_cast<char>(byte));
         }
         file.close();

@@ -130,11 +130,15 @@ void loadQuestionFile(Console& console, TestRun& run, std::string_view fileName)
 
     InputFile file(run.fileName);
     LineReader reader(run, kLargestAcceptedTotal);
+    long bytesRead = 0;
     while (reader.take(file.next())) {
+        if (++bytesRead > kMaxFileBytes) break;
     }
     file.close();
 
-    if (reader.beyondLimits() || !isAcceptedTotal(run.contentTotal)) rejectQuestionFile(console);
+    if (reader.beyondLimits() || bytesRead > kMaxFileBytes || !isAcceptedTotal(run.contentTotal)) {
+        rejectQuestionFile(console);
+    }
 }
 
 void indexQuestions(Console& console, TestRun& run) {

@@ -22,6 +22,10 @@ constexpr bool isAcceptedTotal(long total) {
 inline constexpr long kLargestAcceptedTotal =
     *std::max_element(acceptedTotals.begin(), acceptedTotals.end());
 
+// A file longer than this holds more than its tables can, even in NUL bytes,
+// which count for nothing: it is rejected without reading on to its end.
+inline constexpr long kMaxFileBytes = 1L << 20;
+
 inline constexpr std::string_view kAlteredFileText = "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!";
 
 // Splits a question file's bytes into the run's lines, one byte at a time:

@@ -61,9 +61,7 @@ TEST_F(HostileFile, AFifoNamedQuest1IsRefusedWithoutWaitingForAWriter) {
 
 // Holes read as NUL bytes, which are dropped and not counted: the file holds
 // nothing and must be turned away without reading 2 GiB of nothing.
-// Disabled: the program reads the whole file (12 s optimised, 21 s with the
-// sanitizers); enable it with the fix.
-TEST_F(HostileFile, DISABLED_ASparseFileOf2GiBIsRejectedQuickly) {
+TEST_F(HostileFile, ASparseFileOf2GiBIsRejectedQuickly) {
     const auto path = dir_.path() / "quest1";
     const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
