@@ -18,30 +18,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/Cp437.hpp"
+
 namespace quorvane::e2e {
 
 namespace {
 
 [[noreturn]] void throwErrno(const std::string& what) {
     throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
-void appendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 std::vector<uint32_t> decodeUtf8(std::string_view text) {
@@ -553,7 +537,7 @@ Screen PtySession::snapshotLocked() const {
             Cell& out = shot.at(r + 1, c + 1);
             std::string glyph;
             for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
-                appendUtf8(glyph, cell.chars[i]);
+                appendUtf8(glyph, static_cast<char32_t>(cell.chars[i]));
             }
             if (!glyph.empty()) {  // else the cell keeps its blank
                 out.text = std::move(glyph);
