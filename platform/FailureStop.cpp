@@ -32,12 +32,15 @@ std::string failureReport(const Failure& failure) {
            reportAddress(failure.file(), failure.line()) + "\r\n";
 }
 
-std::string breakReport() { return "*Break*\r\n"; }
+std::string breakReport() { return "*Break*"; }
 
 void finishFailureStop(Terminal& terminal, const std::string& report) {
     terminal.close(true);
     writeOut(report);
-    if (!terminal.onStandardStreams()) return;
+    if (!terminal.onStandardStreams()) {
+        if (report.back() != '\n') writeOut("\r\n");
+        return;
+    }
     writeOut(std::string("\r\n") + kHitAnyKey);
     terminal.waitForKeyAfterClose(kSettleMs);
     writeOut("\r\n");

@@ -37,8 +37,10 @@ inline constexpr std::uint8_t kDown = 80;
 inline constexpr std::uint8_t kPageDown = 81;
 inline constexpr std::uint8_t kInsert = 82;
 inline constexpr std::uint8_t kDelete = 83;
-// Ctrl-Break has no PC character of its own; the terminal's interrupt maps to it.
+// Ctrl-Break, which the PC reports without a character; terminals have no such key.
 inline constexpr std::uint8_t kBreak = 0xFF;
+// A key the terminal reports that has no PC scan code of its own.
+inline constexpr std::uint8_t kUnknown = 0;
 }  // namespace keys
 
 }  // namespace quorvane

@@ -276,6 +276,10 @@ void Terminal::idle(int ms, bool untilKey) {
         if (remaining <= 0) return;
         pollfd waits[2] = {{inFd_, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
         poll(waits, gWakePipe[0] >= 0 ? 2 : 1, static_cast<int>(remaining));
+        // A terminal that hung up without a SIGHUP would wake every wait at once.
+        if ((waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (waits[0].revents & POLLIN) == 0) {
+            gStopSignal = SIGHUP;
+        }
         if (waits[1].revents & POLLIN) {
             char drain[64];
             while (read(gWakePipe[0], drain, sizeof drain) > 0) {
@@ -326,6 +330,9 @@ void Terminal::takeKey(int status, unsigned int value) {
         for (const KeyName& name : kExtendedKeys) {
             if (name.curses == static_cast<int>(value)) key = Key::extended(name.scan);
         }
+        // Any other decoded key (Shift-Tab, Ctrl-arrows, F13...) is still a key
+        // press, as on the PC, but none that the program gives a meaning.
+        if (!key) key = Key::extended(keys::kUnknown);
     } else if (value == keys::kEsc) {
         takeEscape();
         return;
@@ -345,9 +352,11 @@ void Terminal::queue(Key key) {
     if (keys_.size() < kMaxTypeAhead) keys_.push_back(key);
 }
 
-// A lone Esc is a key, and so is a key that follows it at once. An escape
-// sequence that no table decoded (a key this terminal sends in some other form)
-// is dropped whole, so its bytes never land in an answer.
+// A lone Esc is a key, and so is a key that follows it at once (Alt and a key
+// arrive so too: a terminal cannot tell them from Esc typed quickly before the
+// key, as a paste or a script does). An escape sequence that no table decoded
+// (a key this terminal sends in some other form) is one unknown key, so its
+// bytes never land in an answer.
 void Terminal::takeEscape() {
     wint_t value = 0;
     int status = wget_wch(stdscr, &value);
@@ -357,8 +366,9 @@ void Terminal::takeEscape() {
         return;
     }
     while ((status = wget_wch(stdscr, &value)) != ERR) {
-        if (status != KEY_CODE_YES && value >= 0x40 && value <= 0x7E) return;
+        if (status != KEY_CODE_YES && value >= 0x40 && value <= 0x7E) break;
     }
+    queue(Key::extended(keys::kUnknown));
 }
 
 void Terminal::close(bool toCursor) {
@@ -388,15 +398,20 @@ void Terminal::writeLastScreen(bool toCursor) {
     // The normal end blanks row 25 (it holds the key line).
     int last = toCursor ? Screen::kRows : Screen::kScrollRows;
     while (last > 0 && blankRow(last)) --last;
-    if (toCursor) last = std::max(last, wanted_.cursorRow());
+    const int cursorRow = wanted_.cursorRow();
+    const int cursorColumn = std::min(wanted_.cursorColumn(), Screen::kColumns + 1);
+    if (toCursor) last = std::max(last, cursorRow);
+    // A report follows at the cursor, as on the PC: back up to it once the
+    // rows are written, where the terminal can; else end the rows there.
+    const std::string up = last > cursorRow ? capability("cuu", last - cursorRow) : std::string();
+    const std::string right = cursorColumn > 1 ? capability("cuf", cursorColumn - 1) : std::string();
+    const bool backUp = toCursor && (last == cursorRow || !up.empty()) && (cursorColumn == 1 || !right.empty());
     const std::string plain = capability("sgr0");
     std::string text;
     for (int row = 1; row <= last; ++row) {
         int end = Screen::kColumns;
         while (end > 0 && isBlank(row, end)) --end;
-        if (toCursor && row == last) {
-            end = std::max(end, std::min(wanted_.cursorColumn(), Screen::kColumns + 1) - 1);
-        }
+        if (toCursor && !backUp && row == last) end = std::max(end, cursorColumn - 1);
         std::optional<Cell> pen;
         for (int column = 1; column <= end; ++column) {
             const Cell& cell = wanted_.at(row, column);
@@ -409,6 +424,7 @@ void Terminal::writeLastScreen(bool toCursor) {
         text += plain;
         if (row < last || !toCursor) text += "\r\n";
     }
+    if (backUp) text += up + "\r" + right;
     writeAll(outFd_, text);
 }
 

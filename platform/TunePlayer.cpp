@@ -37,10 +37,12 @@ constexpr std::int64_t kChunkFrames = ToneOutput::kSampleRate / 100;
 TunePlayer::TunePlayer(Clock& clock, OutputOpener openOutput, std::int64_t startLeadMicros)
     : clock_(clock), openOutput_(std::move(openOutput)), startLead_(startLeadMicros) {
     // The player thread starts with every signal blocked, so that they all go
-    // to the program's thread, whose handlers look after the terminal.
+    // to the program's thread, whose handlers look after the terminal; all but
+    // a fault of its own, whose handler gives the terminal back before the end.
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
+    for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fault);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
     thread_ = std::thread([this] { playerLoop(); });
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);

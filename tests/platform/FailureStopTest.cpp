@@ -22,7 +22,7 @@ TEST(FailureReport, HasTheExactShape) {
         << report;
     EXPECT_EQ(reportAddress("quiz/Asking.cpp", 0x2A), reportAddress("quiz/Asking.cpp", 0x2A));
     EXPECT_EQ(reportAddress("x", 0x12345).substr(4), ":2345");
-    EXPECT_EQ(breakReport(), "*Break*\r\n");
+    EXPECT_EQ(breakReport(), "*Break*");
 }
 
 // Each test works in a directory of its own.
