@@ -69,6 +69,29 @@ TEST_F(FailureStop, CtrlCWhileTypingAnAnswerBreaksWithStatus130) {
     EXPECT_TRUE(last.hasText(16, 25, "Type your answer ? ab*Break*")) << last.dump();
 }
 
+// With the prompt on row 18 among the question's own rows (3 text and 8 choice
+// lines), the report still starts at the cursor, over the rows below it.
+TEST_F(FailureStop, TheBreakReportStartsAtTheCursorOverTheRowsBelow) {
+    std::vector<std::string> choices;
+    for (const char letter : std::string("ABCDEFGH")) choices.push_back(std::string(1, letter) + ") choice");
+    writeQuestionFile("quest1", {{{"one", "two", "three"}, choices, "B"}});
+    start();
+    ASSERT_TRUE(waitForMainMenu());
+    term().type("a");
+    ASSERT_TRUE(term().waitForText(18, 25, "Type your answer ? "));
+    term().type("abc");
+    ASSERT_TRUE(term().waitForText(18, 44, "abc"));
+    term().press(Key::Left);
+    term().ctrl('c');
+
+    ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+    const Screen s = term().screen();
+    EXPECT_TRUE(s.hasText(18, 44, "ab*Break*")) << s.dump();
+    EXPECT_TRUE(s.hasText(19, 1, "Hit any key to return to system")) << s.dump();
+    EXPECT_TRUE(s.hasText(20, 20, "F) choice")) << "the rows below stay:\n" << s.dump();
+    ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
+}
+
 // A question file whose content total is not one of the accepted totals.
 struct AlteredCase {
     const char* name;
