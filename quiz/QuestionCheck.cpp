@@ -69,8 +69,18 @@ private:
     void onChoicesMarker(int i);
     void onAnswerMarker(int i);
     void atEnd();
-    void checkTextLines(int from, int to);
-    void checkChoices(int from, int to);
+    struct LineRule {
+        const char* name;       // of one line, in a problem's message
+        std::size_t longest;    // characters that fit the screen
+        const char* where;      // where they fit
+        const char* tableName;  // the file's table of such lines
+        int capacity;
+    };
+    static constexpr LineRule kTextRule{"text line", kLongestTextLine, "the screen",
+                                        "question-text line", kMaxTextLines};
+    static constexpr LineRule kChoiceRule{"choice", kLongestChoice, "from column 20", "choice line",
+                                          kMaxChoiceLines};
+    void checkLines(int from, int to, const LineRule& rule, int& tableTotal);
     void checkQuestion();
     void checkAnswer(const std::string& answer, int at);
 
@@ -154,7 +164,7 @@ void Checker::onChoicesMarker(int i) {
             breakFormat(i, "QQ line before the first AA line");
             break;
         case Place::text:
-            checkTextLines(aLine_ + 1, i - 1);
+            checkLines(aLine_ + 1, i - 1, kTextRule, textTotal_);
             qLine_ = i;
             place_ = Place::choices;
             break;
@@ -182,7 +192,7 @@ void Checker::onAnswerMarker(int i) {
             place_ = Place::answer;
             break;
         case Place::choices:
-            checkChoices(qLine_ + 1, i - 1);
+            checkLines(qLine_ + 1, i - 1, kChoiceRule, choiceTotal_);
             cLine_ = i;
             place_ = Place::answer;
             break;
@@ -235,38 +245,23 @@ void Checker::atEnd() {
     }
 }
 
-void Checker::checkTextLines(int from, int to) {
+// The text lines or the choices of a question, from line `from` to `to`: each
+// must fit the screen, and all of them the file's table of their kind.
+void Checker::checkLines(int from, int to, const LineRule& rule, int& tableTotal) {
     for (int i = from; i <= to; ++i) {
-        if (line(i).size() > kLongestTextLine) {
+        if (line(i).size() > rule.longest) {
             add(i, ProblemKind::screen,
-                "text line of " + std::to_string(line(i).size()) + " characters: at most " +
-                    std::to_string(kLongestTextLine) + " fit the screen");
+                std::string(rule.name) + " of " + std::to_string(line(i).size()) +
+                    " characters: at most " + std::to_string(rule.longest) + " fit " + rule.where);
         }
     }
     const int count = std::max(0, to - from + 1);
-    if (textTotal_ <= kMaxTextLines && textTotal_ + count > kMaxTextLines) {
-        breakFormat(from + kMaxTextLines - textTotal_,
-                    "question-text line " + std::to_string(kMaxTextLines + 1) +
-                        " of the file: the quiz holds at most " + std::to_string(kMaxTextLines));
+    if (tableTotal <= rule.capacity && tableTotal + count > rule.capacity) {
+        breakFormat(from + rule.capacity - tableTotal,
+                    std::string(rule.tableName) + " " + std::to_string(rule.capacity + 1) +
+                        " of the file: the quiz holds at most " + std::to_string(rule.capacity));
     }
-    textTotal_ += count;
-}
-
-void Checker::checkChoices(int from, int to) {
-    for (int i = from; i <= to; ++i) {
-        if (line(i).size() > kLongestChoice) {
-            add(i, ProblemKind::screen,
-                "choice of " + std::to_string(line(i).size()) + " characters: at most " +
-                    std::to_string(kLongestChoice) + " fit from column 20");
-        }
-    }
-    const int count = std::max(0, to - from + 1);
-    if (choiceTotal_ <= kMaxChoiceLines && choiceTotal_ + count > kMaxChoiceLines) {
-        breakFormat(from + kMaxChoiceLines - choiceTotal_,
-                    "choice line " + std::to_string(kMaxChoiceLines + 1) +
-                        " of the file: the quiz holds at most " + std::to_string(kMaxChoiceLines));
-    }
-    choiceTotal_ += count;
+    tableTotal += count;
 }
 
 // A whole question: its text, choices and single answer line are known.
