@@ -26,10 +26,10 @@ constexpr std::string_view kUsage =
     "(the quiz rejects the file), a question that does not fit the screen, or an\n"
     "answer that cannot be typed as it stands or names no choice.\n"
     "\n"
-    "The quiz accepts only the content totals in acceptedTotals in\n"
-    "quiz/QuestionFile.hpp: a changed file needs its new total there (the test\n"
-    "suite names the entry). A total not yet accepted is reported, not counted as\n"
-    "a problem.\n"
+    "The quiz accepts only the content totals of the question files in data/ that\n"
+    "it was built with, and so does this check: after changing a shipped file,\n"
+    "rebuild both (make build) and they accept it. A total not accepted is\n"
+    "reported, not counted as a problem.\n"
     "\n"
     "Options:\n"
     "  -h, --help     print this help and exit\n"
@@ -72,8 +72,8 @@ bool report(const std::string& name, const quorvane::QuestionCheck& check) {
         std::cout << ", one of the accepted totals\n";
     } else {
         std::cout << ", not an accepted total: the quiz rejects this file as altered.\n"
-                     "  A changed question file needs its new total in acceptedTotals\n"
-                     "  (quiz/QuestionFile.hpp); the test suite names the entry to change.\n";
+                     "  The quiz accepts the totals of the files in data/ it was built with:\n"
+                     "  a shipped file changed since is accepted once the quiz is rebuilt.\n";
     }
     std::cout << name << ": " << counted(check.questionCount, "question", "questions") << '\n';
     for (const quorvane::QuestionProblem& problem : check.problems) {

@@ -1,8 +1,6 @@
 #include "quiz/QuestionCheck.hpp"
 
 #include <algorithm>
-#include <limits>
-#include <memory>
 #include <utility>
 
 #include "quiz/Asking.hpp"
@@ -39,13 +37,13 @@ std::string normalized(std::string text) {
 // each CC and the next AA, within its tables; any other order is reported
 // where it is first seen, and the walk goes on from there.
 class Checker {
-public:
+  public:
     Checker(const std::vector<std::string>& lines, QuestionCheck& result)
         : lines_(lines), result_(result) {}
 
     void run();
 
-private:
+  private:
     enum class Place { beforeFirstQuestion, text, choices, answer };
 
     const std::string& line(int number) const {
@@ -331,31 +329,6 @@ void Checker::checkAnswer(const std::string& answer, int at) {
 bool QuestionCheck::breaksFormat() const {
     return std::any_of(problems.begin(), problems.end(),
                        [](const QuestionProblem& p) { return p.kind == ProblemKind::format; });
-}
-
-std::vector<std::string> questionFileLines(std::string_view bytes) {
-    std::vector<std::string> lines;
-    // The quiz's reader fills one TestRun of at most 700 lines. A full one stops
-    // before the byte that starts the next line, so a fresh reader given that
-    // byte goes on exactly where the full one left off.
-    auto run = std::make_unique<TestRun>();
-    auto reader = std::make_unique<LineReader>(*run, std::numeric_limits<long>::max());
-    const auto keep = [&] {
-        for (int i = 1; i <= run->lineCount; ++i) lines.push_back(std::move(run->line(i)));
-    };
-    std::size_t at = 0;
-    for (;;) {
-        const int byte = at < bytes.size() ? static_cast<unsigned char>(bytes[at]) : -1;
-        if (reader->take(byte)) {
-            ++at;
-            continue;
-        }
-        keep();
-        if (!reader->beyondLimits()) break;
-        run = std::make_unique<TestRun>();
-        reader = std::make_unique<LineReader>(*run, std::numeric_limits<long>::max());
-    }
-    return lines;
 }
 
 QuestionCheck checkQuestionLines(const std::vector<std::string>& lines) {

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quiz/LineReader.hpp"
+
 namespace quorvane {
 
 // What fits the 80 x 25 screen, from where asking a question puts each part.
@@ -42,9 +44,6 @@ struct QuestionCheck {
     // Whether the quiz rejects the file whatever its total.
     bool breaksFormat() const;
 };
-
-// Every line of a question file as the quiz reads it, also past the 700 it holds.
-std::vector<std::string> questionFileLines(std::string_view bytes);
 
 // Checks lines read as the quiz reads them.
 QuestionCheck checkQuestionLines(const std::vector<std::string>& lines);

@@ -7,11 +7,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr int kCr = 13;
-constexpr int kLf = 10;
-constexpr int kNul = 0;
-constexpr int kCtrlZ = 26;
-
 constexpr int kTestColor = 14;   // yellow
 constexpr int kCountColor = 20;  // blinking red
 
@@ -68,40 +63,6 @@ bool formsQuestions(TestRun& run, int qCount, int cCount) {
 }
 
 }  // namespace
-
-bool LineReader::stop(bool beyondLimits) {
-    done_ = true;
-    beyondLimits_ = beyondLimits;
-    return false;
-}
-
-bool LineReader::take(int byte) {
-    if (done_) return false;
-    if (byte < 0 || byte == kCtrlZ) return stop(false);
-    if (afterLineEndCr_ && byte == kLf) {
-        afterLineEndCr_ = false;
-        return true;
-    }
-    const bool afterOrdinaryLf = afterOrdinaryLf_;
-    afterLineEndCr_ = false;
-    afterOrdinaryLf_ = false;
-    // Any byte left to read starts a line, even one that is then dropped.
-    if (!inLine_) {
-        if (run_.lineCount == kMaxLines) return stop(true);
-        run_.line(++run_.lineCount).clear();
-        inLine_ = true;
-    }
-    if (byte == kCr && !afterOrdinaryLf) {
-        inLine_ = false;
-        afterLineEndCr_ = true;
-        return true;
-    }
-    if (byte == kNul) return true;
-    run_.line(run_.lineCount).push_back(static_cast<char>(byte));
-    afterOrdinaryLf_ = byte == kLf;
-    if (++run_.contentTotal > totalLimit_) return stop(true);
-    return true;
-}
 
 Marker markerOf(std::string_view line) {
     if (line.size() < 2) return Marker::none;

@@ -1,19 +1,18 @@
 #pragma once
 
 #include <algorithm>
-#include <array>
 #include <string_view>
 
 #include "platform/Console.hpp"
+#include "quiz/AcceptedTotals.hpp"
+#include "quiz/LineReader.hpp"
 #include "quiz/TestRun.hpp"
 
 namespace quorvane {
 
-// The content totals of the three shipped question files (data/quest1, quest2,
-// quest3, in that order). Any of them is accepted for any test; a file with
+// acceptedTotals holds the content totals of the shipped question files, counted
+// when the program is built. Any of them is accepted for any test; a file with
 // another total has been altered.
-inline constexpr std::array<long, 3> acceptedTotals{4551, 4494, 3270};
-
 constexpr bool isAcceptedTotal(long total) {
     return std::find(acceptedTotals.begin(), acceptedTotals.end(), total) != acceptedTotals.end();
 }
@@ -27,34 +26,6 @@ inline constexpr long kLargestAcceptedTotal =
 inline constexpr long kMaxFileBytes = 1L << 20;
 
 inline constexpr std::string_view kAlteredFileText = "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!";
-
-// Splits a question file's bytes into the run's lines, one byte at a time:
-// CR LF and a lone CR end a line, any other LF is an ordinary character (and so
-// is a CR right after such a LF), NUL is dropped, Ctrl-Z ends the file.
-class LineReader {
-public:
-    // `totalLimit`: the content total past which the file cannot be accepted.
-    LineReader(TestRun& run, long totalLimit) : run_(run), totalLimit_(totalLimit) {}
-
-    // Takes the file's next byte, or -1 at its physical end. Returns whether more
-    // bytes are wanted: false at the end of the file, and as soon as the file has
-    // more lines or a larger total than any acceptable file.
-    bool take(int byte);
-
-    // The file went beyond the line table or the largest accepted total.
-    bool beyondLimits() const { return beyondLimits_; }
-
-private:
-    bool stop(bool beyondLimits);
-
-    TestRun& run_;
-    long totalLimit_;
-    bool inLine_ = false;
-    bool afterLineEndCr_ = false;
-    bool afterOrdinaryLf_ = false;
-    bool done_ = false;
-    bool beyondLimits_ = false;
-};
 
 enum class Marker { none, question, choices, answer };
 

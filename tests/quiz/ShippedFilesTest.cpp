@@ -38,10 +38,11 @@ TEST(ShippedFilesTest, TheirContentTotalsAreTheAcceptedTotals) {
         ASSERT_FALSE(bytes.empty()) << "data/" << name << " is missing or empty";
         const QuestionCheck check = checkQuestionFile(bytes);
         EXPECT_LE(check.lineCount, kMaxLines) << "data/" << name << " has more than 700 lines";
+        // The build counts the totals; a difference means the file changed since
+        // the last build, or the build counted otherwise than the quiz reads.
         EXPECT_EQ(check.contentTotal, acceptedTotals[i])
             << "data/" << name << " now has the content total " << check.contentTotal
-            << ": set acceptedTotals[" << i << "] in quiz/QuestionFile.hpp to "
-            << check.contentTotal;
+            << ", but the build counted " << acceptedTotals[i] << ": rebuild (make build)";
     }
 }
 
