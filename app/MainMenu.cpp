@@ -1,6 +1,7 @@
 #include "app/MainMenu.hpp"
 
 #include "platform/Failure.hpp"
+#include "platform/PcColor.hpp"
 
 namespace quorvane {
 
@@ -15,24 +16,24 @@ constexpr int kIdleMs = 1000;
 void resetProgramState(RunContext& context) { context.music.resetMusic(); }
 
 void drawMenu(Console& console) {
-    console.setColor(15, 0, 9);
+    console.setColor(pc::kBrightWhite, pc::kBlack, pc::kLightBlue);
     console.clearScreen();
-    console.setColor(4);
+    console.setColor(pc::kRed);
     console.moveCursor(5, 22);
     console.printText(kTitle, true);
-    console.setColor(15, 0);
+    console.setColor(pc::kBrightWhite, pc::kBlack);
     for (int i = 0; i < 4; ++i) console.printText("", true);
     console.printText("               TYPE THE ", false);
-    console.setColor(12);
+    console.setColor(pc::kLightRed);
     console.printText("LETTER ", false);
-    console.setColor(15);
+    console.setColor(pc::kBrightWhite);
     console.printText("OF THE TEST THAT YOU WANT", true);
     for (std::size_t i = 0; i < kMenuEntries.size(); ++i) {
         const MenuEntry& entry = kMenuEntries[i];
         console.moveCursor(13 + static_cast<int>(i), 16);
-        console.setColor(12);
+        console.setColor(pc::kLightRed);
         console.printText(std::string_view(&entry.letter, 1), false);
-        console.setColor(14);
+        console.setColor(pc::kYellow);
         console.printText(") ", false);
         console.printText(entry.text, true);
     }

@@ -33,9 +33,9 @@ void Console::setTextMode(std::optional<int> columns) {
     if (*columns != 40 && *columns != 80) illegalFunctionCall();
     if (*columns == screen_.width()) return;
     screen_.setWidth(*columns);
-    foreground_ = 7;
-    background_ = 0;
-    border_ = 0;
+    foreground_ = pc::kWhite;
+    background_ = pc::kBlack;
+    border_ = pc::kBlack;
     clearScreen();
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/Display.hpp"
 #include "platform/Key.hpp"
+#include "platform/PcColor.hpp"
 #include "platform/Screen.hpp"
 
 namespace quorvane {
@@ -51,9 +52,9 @@ private:
 
     Display& display_;
     Screen screen_;
-    std::uint8_t foreground_ = 7;
-    std::uint8_t background_ = 0;
-    std::uint8_t border_ = 0;
+    std::uint8_t foreground_ = pc::kWhite;
+    std::uint8_t background_ = pc::kBlack;
+    std::uint8_t border_ = pc::kBlack;
     bool keyLineShown_ = false;
 };
 

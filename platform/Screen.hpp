@@ -5,14 +5,16 @@
 #include <string>
 #include <string_view>
 
+#include "platform/PcColor.hpp"
+
 namespace quorvane {
 
 // One character cell: a byte of code page 437, a foreground 0-31 (16-31 blink)
 // and a background 0-7.
 struct Cell {
     std::uint8_t ch = ' ';
-    std::uint8_t fg = 7;
-    std::uint8_t bg = 0;
+    std::uint8_t fg = pc::kWhite;
+    std::uint8_t bg = pc::kBlack;
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 

@@ -2,16 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/PcColor.hpp"
 #include "quiz/QuestionFile.hpp"
 
 namespace quorvane {
 
 namespace {
 
-constexpr int kTextColor = 14;    // yellow
-constexpr int kChoiceColor = 4;   // red
-constexpr int kPromptColor = 9;   // light blue
-constexpr int kAnswerColor = 20;  // blinking red
+constexpr int kTextColor = pc::kYellow;
+constexpr int kChoiceColor = pc::kRed;
+constexpr int kPromptColor = pc::kLightBlue;
+constexpr int kAnswerColor = pc::blinking(pc::kRed);
 constexpr int kLastAnswerRow = 23;
 
 constexpr std::string_view kPrompt = "Type your answer ";

@@ -2,13 +2,14 @@
 
 #include "platform/Failure.hpp"
 #include "platform/InputFile.hpp"
+#include "platform/PcColor.hpp"
 
 namespace quorvane {
 
 namespace {
 
-constexpr int kTestColor = 14;   // yellow
-constexpr int kCountColor = 20;  // blinking red
+constexpr int kTestColor = pc::kYellow;
+constexpr int kCountColor = pc::blinking(pc::kRed);
 
 // Records each marker line in the next slot of its kind, as long as the tables
 // have room; returns false for a file with more markers than questions fit.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "platform/PcColor.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
@@ -52,31 +53,31 @@ void showScore(RunContext& context, const TestRun& run) {
 
     console.clearScreen();
     console.moveCursor(14, 20);
-    console.setColor(1);
+    console.setColor(pc::kBlue);
     console.printText("YOU HAVE SUCCESSFULLY COMPLETED THE TEST", true);
     console.moveCursor(16, 20);
-    console.setColor(5);
+    console.setColor(pc::kMagenta);
     console.printText("Your score was", false);
-    console.setColor(30);
+    console.setColor(pc::blinking(pc::kYellow));
     console.printNumber(score);
-    console.setColor(5);
+    console.setColor(pc::kMagenta);
     console.printText("% correct on first try", true);
     PauseSeconds(context.clock, 3);
     console.clearScreen();
 
     if (score == 100) {
         console.moveCursor(18, 15);
-        console.setColor(4);
+        console.setColor(pc::kRed);
         console.printText("CONGRATULATIONS!!  YOU HAVE EARNED A PERFECT SCORE!", true);
         PauseSeconds(context.clock, 3);
     }
 
     console.moveCursor(23, 25);
-    console.setColor(14);
+    console.setColor(pc::kYellow);
     console.printText("Press Any Key To Continue", true);
     waitForAnyKey(console);
     // The question file was closed after loading: no file is open here.
-    console.setColor(7);
+    console.setColor(pc::kWhite);
 }
 
 }  // namespace quorvane

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "QuizSupport.hpp"
+#include "platform/PcColor.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
@@ -60,7 +61,7 @@ const std::string kWrong = "tune " + std::string(kWrongTune);
 // Plays a learner who answers each question from a script, and keeps the
 // screen of every moment the program waits for a key.
 class ScriptedTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scratch.write("quest2", paddedTo(acceptedTotals[1], kThreeQuestions));
         io.display.onStarved([this](MemoryDisplay& display) { answer(display); });
@@ -94,10 +95,21 @@ protected:
     std::vector<Screen> waits;
 };
 
-TEST_F(ScriptedTest, MissedQuestionsComeBackUntilAllAreAnswered) {
-    script = {{}, {"", "b"}, {"grey hen", "Gray Heron", "grey heron"}, {"A"}};
-    runTest(io.context, "quest2");
+// The learner of the scenario: question 2 is missed twice before it is right,
+// question 3 is right at once, question 1 is first left empty (asked again in
+// place), then answered right.
+class MissedQuestionsTest : public ScriptedTest {
+  protected:
+    void SetUp() override {
+        ScriptedTest::SetUp();
+        script = {{}, {"", "b"}, {"grey hen", "Gray Heron", "grey heron"}, {"A"}};
+        runTest(io.context, "quest2");
+        ASSERT_EQ(io.clock.pauses().size(), 7u);
+    }
+    const std::vector<testing::Pause>& pauses() const { return io.clock.pauses(); }
+};
 
+TEST_F(MissedQuestionsTest, ComeBackInLaterRoundsUntilAllAreAnswered) {
     // clang-format off
     const std::vector<std::string> expectedLog = {
         // round 1: every question
@@ -112,10 +124,9 @@ TEST_F(ScriptedTest, MissedQuestionsComeBackUntilAllAreAnswered) {
         "pause", "key"};
     // clang-format on
     EXPECT_EQ(io.log, expectedLog);
-    const auto& pauses = io.clock.pauses();
-    ASSERT_EQ(pauses.size(), 7u);
+}
 
-    // The first question, under the count line of the loading.
+TEST_F(MissedQuestionsTest, TheFirstQuestionShowsUnderTheCountLineOfTheLoading) {
     expectScreen(waits.at(0), R"(
 There are 3 questions in this test
 
@@ -170,8 +181,11 @@ EEEEE.EEE.k.EEEEEEEEE.EE.EEEE.EEEE
 
 
 )");
+}
 
-    // A wrong verdict: the question's number takes part in its row (2 + 2 + 0 + 14).
+TEST_F(MissedQuestionsTest, AWrongVerdictLandsOnARowThatCountsTheQuestionNumber) {
+    // 2 + 2 + 0 + 14: the question's number takes part in its row.
+    const auto& pauses = this->pauses();
     expectScreen(pauses[0].screen, R"(
 There are 3 questions in this test
 
@@ -199,8 +213,9 @@ There are 3 questions in this test
 
 
 )");
+}
 
-    // After a miss the count stays; the next question shows its placeholder as a blank row.
+TEST_F(MissedQuestionsTest, AfterAMissTheCountStaysAndAPlaceholderIsABlankRow) {
     expectScreen(waits.at(1), R"(
 
                        There are 3 questions remaining
@@ -228,20 +243,26 @@ There are 3 questions in this test
 
 
 )");
+}
 
-    // A right verdict for question 3 (3 + 1 + 3 + 14).
-    EXPECT_EQ(testing::trimmedRow(pauses[1].screen, 21), "                        Very good.");
-    EXPECT_EQ(pauses[1].screen.at(21, 25).fg, 14);
+TEST_F(MissedQuestionsTest, ARightVerdictLandsOnItsRowInYellow) {
+    // 3 + 1 + 3 + 14 for question 3.
+    EXPECT_EQ(testing::trimmedRow(pauses()[1].screen, 21), "                        Very good.");
+    EXPECT_EQ(pauses()[1].screen.at(21, 25).fg, pc::kYellow);
+}
 
-    // The empty answer is asked again in place under the count of the right answer.
+TEST_F(MissedQuestionsTest, AnEmptyAnswerIsAskedAgainInPlaceUnderTheNewCount) {
     EXPECT_EQ(testing::trimmedRow(waits.at(2), 2),
               "                       There are 2 questions remaining");
     EXPECT_EQ(testing::trimmedRow(waits.at(3), 16), "                        Type your answer ?");
     EXPECT_EQ(testing::trimmedRow(waits.at(3), 17), "");
+}
 
-    // Round 2 holds only question 2; its second miss reveals the answer, upper-cased.
+TEST_F(MissedQuestionsTest, TheSecondMissOfAQuestionRevealsItsAnswerUpperCased) {
+    // Round 2 holds only question 2.
     EXPECT_EQ(testing::trimmedRow(waits.at(4), 2),
               "                       There are 1 questions remaining");
+    const auto& pauses = this->pauses();
     expectScreen(pauses[4].screen, R"(
 
                        There are 1 questions remaining
@@ -297,8 +318,11 @@ There are 3 questions in this test
 
 )");
     EXPECT_GE(pauses[4].ms, 3000);
+}
 
-    // The score: 2 of 3 at the first try.
+TEST_F(MissedQuestionsTest, TheScoreIsTheShareRightAtTheFirstTry) {
+    // 2 of 3.
+    const auto& pauses = this->pauses();
     expectScreen(pauses[6].screen, R"(
 
 
@@ -355,8 +379,9 @@ There are 3 questions in this test
 )");
     EXPECT_GE(pauses[6].ms, 3000);
     EXPECT_LT(pauses[6].ms, 3100);
+}
 
-    // No congratulation below 100: only the key prompt.
+TEST_F(MissedQuestionsTest, BelowAPerfectScoreOnlyTheKeyPromptFollows) {
     expectScreen(waits.back(), R"(
 
 
@@ -384,8 +409,8 @@ There are 3 questions in this test
 
 
 )");
-    EXPECT_EQ(waits.back().at(23, 25).fg, 14);
-    EXPECT_EQ(io.console.foreground(), 7);
+    EXPECT_EQ(waits.back().at(23, 25).fg, pc::kYellow);
+    EXPECT_EQ(io.console.foreground(), pc::kWhite);
     EXPECT_FALSE(io.display.hasKeys()) << "the key is taken";
 }
 
