@@ -11,6 +11,7 @@
 
 #include "platform/Console.hpp"
 #include "platform/Failure.hpp"
+#include "platform/KeyDecoder.hpp"
 #include "platform/LineEditor.hpp"
 #include "platform/MemoryDisplay.hpp"
 #include "platform/MusicPlayer.hpp"
@@ -455,6 +456,51 @@ void checkLineInput(Bytes bytes) {
             "readLine ends at column 1 of a row on the screen");
 
     checkValueRules(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+namespace {
+
+// Decodes every key of `pending` that needs no more bytes; what is left waits.
+void decodeReady(const KeyDecoder& decoder, std::string& pending, bool complete,
+                 std::vector<Key>& keys) {
+    std::string_view rest = pending;
+    while (!rest.empty()) {
+        const KeyDecoder::Result result = decoder.decode(rest, complete);
+        require(result.length <= rest.size(), "a key uses only the bytes read");
+        require(result.length > 0 || !complete, "once no more bytes come, every byte is decoded");
+        if (result.length == 0) break;
+        if (result.key) keys.push_back(*result.key);
+        rest.remove_prefix(result.length);
+    }
+    pending = std::string(rest);
+}
+
+}  // namespace
+
+void checkKeyBytes(Bytes bytes) {
+    if (bytes.empty()) return;
+    KeyCharset charset;
+    charset.utf8 = bytes[0] % 2 == 0;
+    for (int b = 0; b < 128; ++b)
+        charset.highBytes[b] = static_cast<std::uint8_t>(b % 3 == 0 ? 0 : 0x80 + b);
+    const std::string sent(reinterpret_cast<const char*>(bytes.data()) + 1, bytes.size() - 1);
+    const std::size_t cut = sent.empty() ? 0 : bytes[0] / 2 % (sent.size() + 1);
+    const KeyDecoder decoder(
+        {{"\033[11~", Key::extended(keys::kF1)}, {"\033Ow", Key::extended(keys::kHome)}}, charset);
+
+    std::vector<Key> whole;
+    std::string pending = sent;
+    decodeReady(decoder, pending, false, whole);
+    decodeReady(decoder, pending, true, whole);
+
+    std::vector<Key> inTwo;
+    pending = sent.substr(0, cut);
+    decodeReady(decoder, pending, false, inTwo);
+    pending += sent.substr(cut);
+    decodeReady(decoder, pending, false, inTwo);
+    decodeReady(decoder, pending, true, inTwo);
+    require(whole == inTwo, "the keys do not depend on where the reads cut the bytes");
+    require(whole.size() <= sent.size(), "no more keys than bytes");
 }
 
 }  // namespace quorvane::fuzz

@@ -34,4 +34,10 @@ void checkMusic(std::span<const std::uint8_t> bytes);
 // per refused key, and ends at column 1 of a row on the screen.
 void checkLineInput(std::span<const std::uint8_t> bytes);
 
+// One byte choosing UTF-8 or a single-byte character set and where to cut,
+// then the bytes a terminal sends: the key decoder always makes progress,
+// never uses more bytes than it has, and gives the same keys whether the
+// bytes arrive in one read or in two cut at any place.
+void checkKeyBytes(std::span<const std::uint8_t> bytes);
+
 }  // namespace quorvane::fuzz

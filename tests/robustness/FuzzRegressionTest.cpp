@@ -59,6 +59,10 @@ TEST(FuzzRegression, TypedLines) {
     replay("line_input", [](auto bytes) { fuzz::checkLineInput(bytes); });
 }
 
+TEST(FuzzRegression, KeyBytes) {
+    replay("key_decoder", [](auto bytes) { fuzz::checkKeyBytes(bytes); });
+}
+
 // Beyond the fuzzers' input sizes: a tune of 480,000 whole notes at tempo 32
 // lasts more ticks than an int holds.
 TEST(FuzzRegression, AVeryLongTuneKeepsItsTicksInRange) {
