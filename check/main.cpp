@@ -1,16 +1,19 @@
 // quorvane-check FILE...: reports, for each question file, its content total,
 // its question count and every place where it breaks the question file format,
-// does not fit the screen or has an answer that cannot be given. Exit status 1
-// if any file has a problem or cannot be read, 2 for a wrong command line.
+// does not fit the screen or has an answer that cannot be given, then the hints
+// for its author. Exit status 1 if any file has a problem or cannot be read, 2
+// for a wrong command line; hints do not count.
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/Failure.hpp"
 #include "platform/InputFile.hpp"
 #include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
+#include "quiz/QuestionHints.hpp"
 
 namespace {
 
@@ -25,6 +28,13 @@ constexpr std::string_view kUsage =
     "and each problem as FILE:LINE: message: a break of the question file format\n"
     "(the quiz rejects the file), a question that does not fit the screen, or an\n"
     "answer that cannot be typed as it stands or names no choice.\n"
+    "\n"
+    "Then come hints, as FILE: hint: or FILE:LINE: hint: message, which an editor\n"
+    "would point out but which leave the exit status alone: one letter is the\n"
+    "answer in more than 40 % of a file's choice questions; the right choice is\n"
+    "the uniquely longest in more than a quarter of them (each named); a\n"
+    "question's text is, or holds whole, that of a question in another FILE.\n"
+    "quorvane(6) says exactly what counts.\n"
     "\n"
     "The quiz accepts only the content totals of the question files in data/ that\n"
     "it was built with, and so does this check: after changing a shipped file,\n"
@@ -42,31 +52,29 @@ std::string counted(int count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// Reads the whole file as the quiz does, with the quiz's messages for a file
-// that cannot be opened or read.
-bool readFile(const std::string& name, std::string& bytes) {
+// Reads the whole file as the quiz does; returns the quiz's message for a file
+// that cannot be opened or read, or an empty one.
+std::string readFile(const std::string& name, std::string& bytes) {
     try {
         quorvane::InputFile file(name);
         for (int byte = file.next(); byte >= 0; byte = file.next()) {
             if (static_cast<long>(bytes.size()) == quorvane::kMaxFileBytes) {
-                std::cout.flush();
-                std::cerr << kProgram << ": " << name << ": longer than " << quorvane::kMaxFileBytes
-                          << " bytes: the quiz rejects it as altered\n";
-                return false;
+                return "longer than " + std::to_string(quorvane::kMaxFileBytes) +
+                       " bytes: the quiz rejects it as altered";
             }
             bytes.push_back(static_cast<char>(byte));
         }
         file.close();
-        return true;
+        return {};
     } catch (const quorvane::Failure& failure) {
-        std::cout.flush();
-        std::cerr << kProgram << ": " << name << ": " << failure.what() << '\n';
-        return false;
+        return failure.what();
     }
 }
 
 // Prints the report of one file; returns whether it has no problem.
-bool report(const std::string& name, const quorvane::QuestionCheck& check) {
+bool report(const quorvane::CheckedFile& file, const std::vector<quorvane::QuestionHint>& hints) {
+    const std::string& name = file.name;
+    const quorvane::QuestionCheck& check = file.check;
     std::cout << name << ": content total " << check.contentTotal;
     if (check.totalAccepted) {
         std::cout << ", one of the accepted totals\n";
@@ -87,6 +95,15 @@ bool report(const std::string& name, const quorvane::QuestionCheck& check) {
         if (check.breaksFormat()) std::cout << "; the quiz rejects this file";
         std::cout << '\n';
     }
+    for (const quorvane::QuestionHint& hint : hints) {
+        std::cout << name;
+        if (hint.line > 0) std::cout << ':' << hint.line;
+        std::cout << ": hint: " << hint.message << '\n';
+    }
+    std::cout << name << ": "
+              << (hints.empty() ? "no hints"
+                                : counted(static_cast<int>(hints.size()), "hint", "hints"))
+              << '\n';
     return check.problems.empty();
 }
 
@@ -119,14 +136,31 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    bool allGood = true;
+    // Every file is read and checked before any is reported: the hints compare
+    // the files with each other.
+    std::vector<std::string> readErrors;
+    std::vector<quorvane::CheckedFile> checked;
     for (const std::string& name : files) {
         std::string bytes;
-        if (!readFile(name, bytes)) {
+        readErrors.push_back(readFile(name, bytes));
+        if (!readErrors.back().empty()) continue;
+        quorvane::CheckedFile file{name, quorvane::questionFileLines(bytes), {}};
+        file.check = quorvane::checkQuestionLines(file.lines);
+        checked.push_back(std::move(file));
+    }
+    const auto hints = quorvane::questionHints(checked);
+
+    bool allGood = true;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (!readErrors[i].empty()) {
+            std::cout.flush();
+            std::cerr << kProgram << ": " << files[i] << ": " << readErrors[i] << '\n';
             allGood = false;
             continue;
         }
-        allGood = report(name, quorvane::checkQuestionFile(bytes)) && allGood;
+        allGood = report(checked[next], hints[next]) && allGood;
+        ++next;
     }
     return allGood ? 0 : 1;
 }

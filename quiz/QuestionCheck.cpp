@@ -275,6 +275,7 @@ void Checker::checkQuestion() {
                 " together leave the answer prompt below them");
     }
     checkAnswer(line(cLine_ + 1), cLine_ + 1);
+    result_.wholeQuestions.push_back({question_, aLine_, qLine_, cLine_});
 }
 
 void Checker::checkAnswer(const std::string& answer, int at) {
@@ -312,9 +313,7 @@ void Checker::checkAnswer(const std::string& answer, int at) {
         const std::string letter = normalized(answer);
         bool named = false;
         for (int i = qLine_ + 1; i < cLine_ && !named; ++i) {
-            const std::string& choice = line(i);
-            named =
-                choice.size() >= 2 && choice[1] == ')' && normalized(choice.substr(0, 1)) == letter;
+            named = choiceLabel(line(i)) == letter[0];
         }
         if (!named) {
             add(at, ProblemKind::answer,
@@ -325,6 +324,11 @@ void Checker::checkAnswer(const std::string& answer, int at) {
 }
 
 }  // namespace
+
+char choiceLabel(std::string_view choice) {
+    if (choice.size() < 2 || choice[1] != ')' || !isLetter(choice[0])) return 0;
+    return normalized(std::string(1, choice[0]))[0];
+}
 
 bool QuestionCheck::breaksFormat() const {
     return std::any_of(problems.begin(), problems.end(),

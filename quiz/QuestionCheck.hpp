@@ -31,6 +31,17 @@ struct QuestionProblem {
     std::string message;
 };
 
+// A question whose markers are in order, with its one answer line: the
+// questions the checker looks at whole, and which the author hints speak of.
+struct WholeQuestion {
+    int number = 0;  // from 1, in file order
+    int aMarkerLine = 0;
+    int qMarkerLine = 0;
+    int cMarkerLine = 0;
+
+    int answerLine() const { return cMarkerLine + 1; }
+};
+
 // What an author needs to know about one question file.
 struct QuestionCheck {
     long contentTotal = 0;
@@ -40,10 +51,16 @@ struct QuestionCheck {
     int questionCount = 0;
     // In line order.
     std::vector<QuestionProblem> problems;
+    // In file order.
+    std::vector<WholeQuestion> wholeQuestions;
 
     // Whether the quiz rejects the file whatever its total.
     bool breaksFormat() const;
 };
+
+// The letter, upper-cased, of a choice labelled as "B) ..." (a letter, then a
+// closing parenthesis), which a one-letter answer names; 0 for any other line.
+char choiceLabel(std::string_view choice);
 
 // Checks lines read as the quiz reads them.
 QuestionCheck checkQuestionLines(const std::vector<std::string>& lines);

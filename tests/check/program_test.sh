@@ -1,8 +1,8 @@
 #!/bin/sh
 # Runs the built quorvane-check as an author would: on the shipped question
 # files (no problem, status 0), on the broken fixture (each problem as
-# FILE:LINE: message, status 1), on a file that cannot be read, and with
-# --help and no arguments.
+# FILE:LINE: message, status 1), on two drafts with hints only (status 0), on
+# a file that cannot be read, and with --help and no arguments.
 #
 # Usage: program_test.sh CHECKER SOURCE_DIR
 set -eu
@@ -42,6 +42,14 @@ run "$source/tests/fixtures/check" broken
 if ! diff -u "$source/tests/fixtures/check/broken.expected" "$work/out" >"$work/diff"; then
   cat "$work/diff" >&2
   fail "the report on the broken fixture differs from tests/fixtures/check/broken.expected"
+fi
+
+# --- hints: reported apart from problems, the status stays 0 ---------------
+run "$source/tests/fixtures/check" hinted1 hinted2
+[ "$status" -eq 0 ] || fail "files with hints only gave status $status, not 0"
+if ! diff -u "$source/tests/fixtures/check/hinted.expected" "$work/out" >"$work/diff"; then
+  cat "$work/diff" >&2
+  fail "the report on the hinted fixtures differs from tests/fixtures/check/hinted.expected"
 fi
 
 # --- a file that cannot be read, between two that can ---------------------

@@ -1,0 +1,191 @@
+// The hints for authors: right choices that stand out by their length, answer
+// letters spread unevenly, and question texts that another file asks already.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "quiz/QuestionHints.hpp"
+
+namespace quorvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// A question of one text line and the choices A) to D), four letters each,
+// with `right` the answer and its choice `longer` characters longer. In a file
+// of these, question k's choice X) is on line 9 (k - 1) + 4 + (X - 'A').
+Lines choiceQuestion(char right, int longer = 0, const std::string& text = "Which one?") {
+    Lines lines{"AA", text, "QQ"};
+    for (char letter = 'A'; letter <= 'D'; ++letter) {
+        std::string choice = std::string(1, letter) + ") " + std::string(4, 'x');
+        if (letter == right) choice += std::string(static_cast<std::size_t>(longer), 'y');
+        lines.push_back(choice);
+    }
+    lines.push_back("CC");
+    lines.push_back(std::string(1, right));
+    return lines;
+}
+
+Lines typedQuestion(const Lines& text, const std::string& answer = "WORD") {
+    Lines lines{"AA"};
+    lines.insert(lines.end(), text.begin(), text.end());
+    lines.insert(lines.end(), {"QQ", "CC", answer});
+    return lines;
+}
+
+// The questions in order, closed by an AA line.
+Lines file(const std::vector<Lines>& questions) {
+    Lines lines;
+    for (const Lines& q : questions) lines.insert(lines.end(), q.begin(), q.end());
+    lines.push_back("AA");
+    return lines;
+}
+
+// A file of choice questions answered by these letters, each right choice as
+// long as the others unless `longer` says otherwise (one count per question).
+Lines answeredBy(const std::string& letters, const std::vector<int>& longer = {}) {
+    std::vector<Lines> questions;
+    for (std::size_t k = 0; k < letters.size(); ++k) {
+        questions.push_back(choiceQuestion(letters[k], k < longer.size() ? longer[k] : 0));
+    }
+    return file(questions);
+}
+
+int choiceLine(int question, char letter) {
+    return 9 * (question - 1) + 4 + (letter - 'A');
+}
+
+struct ExpectedHint {
+    std::size_t file;
+    int line;
+    std::string says;
+};
+
+struct HintCase {
+    const char* name;
+    std::vector<Lines> files;
+    std::vector<ExpectedHint> hints;
+};
+
+std::vector<CheckedFile> checked(const std::vector<Lines>& files) {
+    std::vector<CheckedFile> result;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        result.push_back({"file" + std::to_string(f + 1), files[f], checkQuestionLines(files[f])});
+    }
+    return result;
+}
+
+TEST(QuestionHintsTest, PointOutWhatAnAuthorWouldMend) {
+    const HintCase cases[] = {
+        {"answers spread, right choices as long as the others", {answeredBy("ABCDA")}, {}},
+        {"the right choice longest in 2 of 5 choice questions",
+         {answeredBy("ABCDA", {0, 3, 0, 1, 0})},
+         {{0, 0, "uniquely longest in 2 of 5 choice questions, more than a quarter"},
+          {0, choiceLine(2, 'B'),
+           "question 2: the right choice B) is the longest, by 3 characters"},
+          {0, choiceLine(4, 'D'),
+           "question 4: the right choice D) is the longest, by 1 character"}}},
+        {"longest in exactly a quarter: 2 of 8", {answeredBy("ABCDABCD", {2, 0, 0, 0, 2})}, {}},
+        {"a right choice only as long as another is not the longest",
+         {file({choiceQuestion('A'),
+                choiceQuestion('B'),
+                {"AA", "Tie?", "QQ", "A) xxxxy", "B) xxxxy", "CC", "A"},
+                {"AA", "Tie?", "QQ", "A) xx", "B) xxxx", "C) xxxx", "CC", "b"},
+                choiceQuestion('D', 5)})},
+         {}},
+        {"blanks around a choice's text do not make it longer",
+         {file({choiceQuestion('A'),
+                choiceQuestion('B'),
+                choiceQuestion('C'),
+                {"AA", "Blanks?", "QQ", "A) xxxx", "B)   xxxx   ", "CC", "B"},
+                {"AA", "Blanks?", "QQ", "C) xxxx", "D)xxxx ", "CC", "D"}})},
+         {}},
+        {"fewer than five choice questions make no pattern",
+         {file({choiceQuestion('A', 9), choiceQuestion('A', 9), choiceQuestion('A', 9),
+                choiceQuestion('A', 9), typedQuestion({"Typed?"}), typedQuestion({"Also?"})})},
+         {}},
+        {"typed questions and answers naming no choice are not choice questions",
+         {file({choiceQuestion('A'),
+                choiceQuestion('B'),
+                choiceQuestion('C'),
+                choiceQuestion('D'),
+                choiceQuestion('A'),
+                typedQuestion({"Typed?"}, "A"),
+                typedQuestion({"Word?"}),
+                {"AA", "No E?", "QQ", "A) x", "B) y", "CC", "E"}})},
+         {}},
+        {"one letter in 3 of 5 (60 %)",
+         {answeredBy("CACBC")},
+         {{0, 0,
+           "C is the answer in 3 of 5 choice questions (60 %), more than 40 %: "
+           "the answers are A 1, B 1, C 3"}}},
+        {"one letter in exactly 40 %: 4 of 10", {answeredBy("AABBCCDDAA")}, {}},
+        {"one letter in 5 of 12 (41 %)",
+         {answeredBy("AABBCDDAABCA")},
+         {{0, 0, "A is the answer in 5 of 12 choice questions (41 %)"}}},
+        {"a lower-case answer letter counts as its label",
+         {file({{"AA", "Q?", "QQ", "A) x", "b) y", "CC", "b"},
+                {"AA", "Q?", "QQ", "A) x", "B) y", "CC", "B"},
+                choiceQuestion('B'),
+                choiceQuestion('C'),
+                choiceQuestion('D')})},
+         {{0, 0, "B is the answer in 3 of 5"}}},
+        {"the same text in another file, told apart by case and blanks only",
+         {file({typedQuestion({"In what year was", "Quorvane born?"})}),
+          file({typedQuestion({"Who?"}), typedQuestion({"  in WHAT year  was\tQuorvane born? "})})},
+         {{1, 7, "question 2 has the same text as question 1 of file1 (file1:2)"}}},
+        {"a text that holds another file's whole",
+         {file({typedQuestion({"Where was he born?", "Type the town."})}),
+          file({choiceQuestion('A', 0, "Where was he born?")})},
+         {{0, 2, "the text of question 1 holds that of question 1 of file2 (file2:2) whole"}}},
+        {"a text that holds another's only in part of a word",
+         {file({typedQuestion({"Who was born?"})}), file({typedQuestion({"Who was borne?"})})},
+         {}},
+        {"the same text twice in one file", {file({choiceQuestion('A'), choiceQuestion('B')})}, {}},
+        {"the same text in three files, each later one naming the first",
+         {file({typedQuestion({"Why?"})}), file({typedQuestion({"Why?"})}),
+          file({typedQuestion({"Why?"})})},
+         {{1, 2, "question 1 of file1 (file1:2)"}, {2, 2, "question 1 of file1 (file1:2)"}}},
+    };
+    for (const HintCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto hints = questionHints(checked(c.files));
+        ASSERT_EQ(hints.size(), c.files.size());
+        std::vector<ExpectedHint> found;
+        std::string described;
+        for (std::size_t f = 0; f < hints.size(); ++f) {
+            for (const QuestionHint& hint : hints[f]) {
+                found.push_back({f, hint.line, hint.message});
+                described += "\n  file" + std::to_string(f + 1) + ":" + std::to_string(hint.line) +
+                             ": " + hint.message;
+            }
+        }
+        ASSERT_EQ(found.size(), c.hints.size()) << "hints:" << described;
+        for (std::size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE("hint " + std::to_string(i + 1));
+            EXPECT_EQ(found[i].file, c.hints[i].file);
+            EXPECT_EQ(found[i].line, c.hints[i].line);
+            EXPECT_NE(found[i].says.find(c.hints[i].says), std::string::npos) << found[i].says;
+        }
+    }
+}
+
+// Only whole questions are looked at: the text of a question whose markers are
+// out of order is nobody's text.
+TEST(QuestionHintsTest, LookOnlyAtWholeQuestions) {
+    const Lines broken{"AA", "Why?", "CC", "x", "AA"};
+    const auto hints = questionHints(checked({broken, file({typedQuestion({"Why?"})})}));
+    EXPECT_TRUE(hints[0].empty());
+    EXPECT_TRUE(hints[1].empty());
+}
+
+TEST(QuestionHintsTest, ComparedTextJoinsLinesAndFoldsCaseAndBlanks) {
+    const Lines lines = file({typedQuestion({"  What\tis", "", "it,  then? "})});
+    const QuestionCheck check = checkQuestionLines(lines);
+    ASSERT_EQ(check.wholeQuestions.size(), 1u);
+    EXPECT_EQ(comparedText(lines, check.wholeQuestions[0]), "WHAT IS IT, THEN?");
+}
+
+}  // namespace
+}  // namespace quorvane
