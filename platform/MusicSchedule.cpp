@@ -11,10 +11,13 @@ namespace quorvane {
 namespace {
 
 // The top octave's pitches, 7040 x 2^((n - 9) / 12) rounded to whole Hz for
-// semitone n (A at 7040 Hz): a table, so the program needs no maths library.
-constexpr int kTopOctave[12] = {4186, 4435, 4699, 4978, 5274, 5588, 5920, 6272, 6645, 7040, 7459, 7902};
+// semitone n (A at 7040 Hz): a table, the same pitches on every machine.
+constexpr int kTopOctave[12] = {4186, 4435, 4699, 4978, 5274, 5588,
+                                5920, 6272, 6645, 7040, 7459, 7902};
 
-int topOctavePitch(int semitone) { return kTopOctave[semitone]; }
+int topOctavePitch(int semitone) {
+    return kTopOctave[semitone];
+}
 
 // Semitones above C of the letters A to G.
 int semitoneOf(char letter) {
@@ -25,7 +28,7 @@ int semitoneOf(char letter) {
 // Reads the string left to right, skipping spaces; every read moves on, so
 // any text comes to an end.
 class TuneReader {
-public:
+  public:
     explicit TuneReader(std::string_view text) : text_(text) {}
 
     bool atEnd() {
@@ -56,7 +59,7 @@ public:
         return value;
     }
 
-private:
+  private:
     static constexpr int kTooBig = 100000;
 
     void skipSpaces() {
@@ -79,7 +82,9 @@ int notePitch(int octave, int semitone) {
     return (2 * topOctavePitch(semitone) + divisor) / (2 * divisor);
 }
 
-int unitsToTicks(int units) { return units + units / 2; }
+int unitsToTicks(int units) {
+    return units + units / 2;
+}
 
 MusicNote makeNote(int frequency, int tempo, int length) {
     const int units = 96000 / (tempo * length);
@@ -114,8 +119,9 @@ MusicSchedule scheduleMusic(MusicState state, std::string_view tune) {
 }
 
 std::int64_t totalTicks(std::span<const MusicNote> notes) {
-    return std::accumulate(notes.begin(), notes.end(), std::int64_t{0},
-                           [](std::int64_t sum, const MusicNote& note) { return sum + note.ticks(); });
+    return std::accumulate(
+        notes.begin(), notes.end(), std::int64_t{0},
+        [](std::int64_t sum, const MusicNote& note) { return sum + note.ticks(); });
 }
 
 std::int64_t returnTick(std::span<const MusicNote> notes) {

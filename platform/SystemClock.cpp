@@ -8,12 +8,14 @@ namespace quorvane {
 
 namespace {
 // The PC timer counts 1193180 / 65536 ticks a second; whole numbers keep the
-// arithmetic exact (and the program free of the maths library).
+// arithmetic exact.
 constexpr std::int64_t kTimerCounts = 1193180;
 constexpr std::int64_t kCountsPerTick = 65536;
 
 // Ticks since midnight at `ms` (not negative).
-std::int64_t ticksAt(std::int64_t ms) { return ms * kTimerCounts / (kCountsPerTick * 1000); }
+std::int64_t ticksAt(std::int64_t ms) {
+    return ms * kTimerCounts / (kCountsPerTick * 1000);
+}
 // The first millisecond at which tick `tick` has begun.
 std::int64_t tickStartMs(std::int64_t tick) {
     return (tick * kCountsPerTick * 1000 + kTimerCounts - 1) / kTimerCounts;
@@ -43,9 +45,13 @@ std::int64_t SystemClock::msSinceMidnight() {
            now.tv_nsec / 1000000;
 }
 
-double SystemClock::now() { return timeOfDayReading(msSinceMidnight()); }
+double SystemClock::now() {
+    return timeOfDayReading(msSinceMidnight());
+}
 
-int SystemClock::msToNextTick() { return msToNextTickAt(msSinceMidnight()); }
+int SystemClock::msToNextTick() {
+    return msToNextTickAt(msSinceMidnight());
+}
 
 void SystemClock::wait(int ms) {
     if (waiter_) {

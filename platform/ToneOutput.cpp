@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cmath>
 #include <numbers>
 #include <optional>
 #include <vector>
@@ -23,8 +24,9 @@ constexpr std::int64_t kDeviceLeadMicros = 25000;
 constexpr unsigned kDeviceLatencyMicros = 50000;
 
 // The ALSA functions this output uses. The library is loaded when the first
-// output is opened, not linked: linked, its relocations and resident pages
-// cost every start of the program, also one that never plays a tune.
+// output is opened, not linked, so that the program runs without it (silent,
+// with the same timing) and its package can recommend sound rather than
+// depend on it.
 struct Alsa {
     decltype(&::snd_lib_error_set_handler) snd_lib_error_set_handler;
     decltype(&::snd_pcm_open) snd_pcm_open;
@@ -88,14 +90,14 @@ const Alsa* loadedAlsa() {
 }
 
 class SilentOutput : public ToneOutput {
-public:
+  public:
     std::int64_t leadMicros() const override { return kDeviceLeadMicros; }
     Written write(std::span<const std::int16_t>) override { return {}; }
     void silence() override {}
 };
 
 class AlsaOutput : public ToneOutput {
-public:
+  public:
     AlsaOutput(const Alsa& alsa, snd_pcm_t* pcm) : alsa_(alsa), pcm_(pcm) {}
     ~AlsaOutput() override {
         alsa_.snd_pcm_drop(pcm_);
@@ -119,7 +121,7 @@ public:
         alsa_.snd_pcm_prepare(pcm_);
     }
 
-private:
+  private:
     // The device takes S16_LE.
     std::span<const std::int16_t> littleEndian(std::span<const std::int16_t> samples) {
         if constexpr (std::endian::native == std::endian::little) {
@@ -178,22 +180,8 @@ bool startAtOnce(const Alsa& alsa, snd_pcm_t* pcm) {
     return set;
 }
 
-}  // namespace
-
-namespace {
-
-// sin(pi x) without the maths library (which the program then need not map at
-// start): x is reduced to [-1/2, 1/2] and the series summed to the 11th power,
-// which is within 1e-8 there.
 double sinPi(double x) {
-    x -= 2.0 * static_cast<double>(static_cast<std::int64_t>(x / 2.0));
-    if (x > 1.0) x -= 2.0;
-    if (x < -1.0) x += 2.0;
-    if (x > 0.5) x = 1.0 - x;
-    if (x < -0.5) x = -1.0 - x;
-    const double y = std::numbers::pi * x;
-    const double y2 = y * y;
-    return y * (1 - y2 / 6 * (1 - y2 / 20 * (1 - y2 / 42 * (1 - y2 / 72 * (1 - y2 / 110)))));
+    return std::sin(std::numbers::pi * x);
 }
 
 }  // namespace
@@ -213,7 +201,9 @@ std::int16_t toneSample(int frequency, std::int64_t index, std::int64_t frames) 
     return wave < 0 ? std::int16_t{-1} : std::int16_t{1};
 }
 
-std::unique_ptr<ToneOutput> makeSilentOutput() { return std::make_unique<SilentOutput>(); }
+std::unique_ptr<ToneOutput> makeSilentOutput() {
+    return std::make_unique<SilentOutput>();
+}
 
 std::unique_ptr<ToneOutput> openAlsaOutput() {
     const Alsa* alsa = loadedAlsa();
