@@ -4,6 +4,7 @@
 // for its author. Exit status 1 if any file has a problem or cannot be read, 2
 // for a wrong command line; hints do not count.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/QuestionHints.hpp"
+#include "quiz/QuestionPreview.hpp"
 
 namespace {
 
@@ -21,6 +23,7 @@ constexpr std::string_view kProgram = "quorvane-check";
 
 constexpr std::string_view kUsage =
     "Usage: quorvane-check FILE...\n"
+    "       quorvane-check --show N FILE...\n"
     "Checks question files of the quorvane quiz before they are shipped.\n"
     "\n"
     "For each FILE it prints the content total (the characters of all lines, line\n"
@@ -41,12 +44,22 @@ constexpr std::string_view kUsage =
     "rebuild both (make build) and they accept it. A total not accepted is\n"
     "reported, not counted as a problem.\n"
     "\n"
+    "With --show N it prints, in place of the report, question N of each FILE (N\n"
+    "counts the questions in the file from 1) as the learner sees it: the 80 x 25\n"
+    "screen with its text, choices and prompt, drawn by the quiz's own code, then\n"
+    "the rows that a right answer, a wrong one and a second wrong one change (the\n"
+    "verdict and the right answer land lower for later questions), with \"^\" under\n"
+    "any text they write over.\n"
+    "\n"
     "Options:\n"
+    "      --show N   show question N of each FILE as the learner sees it\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
     "\n"
-    "Exit status: 0 if every file was read and has no problem, 1 if a file has a\n"
-    "problem or cannot be read, 2 for a wrong command line.\n";
+    "Exit status: 0 if every file was read and has no problem (with --show: every\n"
+    "question was shown whole), 1 if a file has a problem or cannot be read (or\n"
+    "has no such question, or it does not fit the screen), 2 for a wrong command\n"
+    "line.\n";
 
 std::string counted(int count, std::string_view one, std::string_view many) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
@@ -107,40 +120,101 @@ bool report(const quorvane::CheckedFile& file, const std::vector<quorvane::Quest
     return check.problems.empty();
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// The command line: the files, and the question to show, if any.
+struct CommandLine {
     std::vector<std::string> files;
+    int show = 0;  // 0: check and report
+};
+
+int usageError(const std::string& message) {
+    std::cerr << kProgram << ": " << message << '\n'
+              << "Try '" << kProgram << " --help' for more information.\n";
+    return 2;
+}
+
+// A question number: digits only, 1 or more; 0 for anything else.
+int questionNumber(const std::string& text) {
+    if (text.empty() || text.size() > 6 ||
+        text.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return std::stoi(text);
+}
+
+// Reads the command line into `line`; returns the exit status when the program
+// ends here (help, version, a wrong command line).
+std::optional<int> parse(int argc, char** argv, CommandLine& line) {
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (!optionsEnded && argument == "--") {
+        if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+            line.files.push_back(argument);
+        } else if (argument == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && (argument == "-h" || argument == "--help")) {
+        } else if (argument == "-h" || argument == "--help") {
             std::cout << kUsage;
             return 0;
-        } else if (!optionsEnded && argument == "--version") {
+        } else if (argument == "--version") {
             std::cout << kProgram << ' ' << QUORVANE_VERSION << '\n';
             return 0;
-        } else if (!optionsEnded && argument.size() > 1 && argument[0] == '-') {
-            std::cerr << kProgram << ": unknown option " << argument << '\n'
-                      << "Try '" << kProgram << " --help' for more information.\n";
-            return 2;
+        } else if (argument == "--show" || argument.rfind("--show=", 0) == 0) {
+            std::string number;
+            if (argument != "--show") {
+                number = argument.substr(7);
+            } else if (i + 1 < argc) {
+                number = argv[++i];
+            } else {
+                return usageError("--show needs a question number");
+            }
+            line.show = questionNumber(number);
+            if (line.show == 0) {
+                return usageError("--show needs a question number (1, 2, ...), not '" + number +
+                                  "'");
+            }
         } else {
-            files.push_back(argument);
+            return usageError("unknown option " + argument);
         }
     }
-    if (files.empty()) {
+    if (line.files.empty()) {
         std::cerr << "Usage: " << kProgram << " FILE...\n"
+                  << "       " << kProgram << " --show N FILE...\n"
                   << "Try '" << kProgram << " --help' for more information.\n";
         return 2;
     }
+    return std::nullopt;
+}
+
+// Shows question `number` of the file; returns whether it was shown whole.
+bool show(const quorvane::CheckedFile& file, int number) {
+    const auto refuse = [&](const std::string& why) {
+        std::cout.flush();
+        std::cerr << kProgram << ": " << file.name << ": " << why << '\n';
+        return false;
+    };
+    if (file.check.breaksFormat()) {
+        return refuse("the quiz rejects this file, so no question of it can be shown; " +
+                      std::string(kProgram) + " " + file.name + " says where");
+    }
+    if (number > file.check.questionCount) {
+        return refuse("no question " + std::to_string(number) + ": the file has " +
+                      counted(file.check.questionCount, "question", "questions"));
+    }
+    const quorvane::QuestionPreview preview = quorvane::previewQuestion(file.lines, number);
+    std::cout << quorvane::previewText(preview, file.name);
+    return preview.failure.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line;
+    if (const std::optional<int> status = parse(argc, argv, line)) return *status;
 
     // Every file is read and checked before any is reported: the hints compare
     // the files with each other.
     std::vector<std::string> readErrors;
     std::vector<quorvane::CheckedFile> checked;
-    for (const std::string& name : files) {
+    for (const std::string& name : line.files) {
         std::string bytes;
         readErrors.push_back(readFile(name, bytes));
         if (!readErrors.back().empty()) continue;
@@ -148,18 +222,21 @@ int main(int argc, char** argv) {
         file.check = quorvane::checkQuestionLines(file.lines);
         checked.push_back(std::move(file));
     }
-    const auto hints = quorvane::questionHints(checked);
+    const auto hints = line.show == 0 ? quorvane::questionHints(checked)
+                                      : std::vector<std::vector<quorvane::QuestionHint>>{};
 
     bool allGood = true;
     std::size_t next = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
+    for (std::size_t i = 0; i < line.files.size(); ++i) {
         if (!readErrors[i].empty()) {
             std::cout.flush();
-            std::cerr << kProgram << ": " << files[i] << ": " << readErrors[i] << '\n';
+            std::cerr << kProgram << ": " << line.files[i] << ": " << readErrors[i] << '\n';
             allGood = false;
             continue;
         }
-        allGood = report(checked[next], hints[next]) && allGood;
+        const quorvane::CheckedFile& file = checked[next];
+        const bool good = line.show == 0 ? report(file, hints[next]) : show(file, line.show);
+        allGood = good && allGood;
         ++next;
     }
     return allGood ? 0 : 1;

@@ -84,10 +84,14 @@ void rejectQuestionFile(Console& console) {
     throw NormalEnd(1);
 }
 
-void loadQuestionFile(Console& console, TestRun& run, std::string_view fileName) {
+void startTestScreen(Console& console) {
     console.clearScreen();
     console.hideKeyLine();
     console.setColor(kTestColor);
+}
+
+void loadQuestionFile(Console& console, TestRun& run, std::string_view fileName) {
+    startTestScreen(console);
     run.fileName = fileName;
 
     InputFile file(run.fileName);

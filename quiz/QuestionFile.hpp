@@ -36,6 +36,10 @@ Marker markerOf(std::string_view line);
 // A choice line that takes a row but is not shown.
 bool isPlaceholder(std::string_view choice);
 
+// The screen a test starts on: cleared, no key line, the cursor at the top left
+// in the test's colour.
+void startTestScreen(Console& console);
+
 // Clears the screen for the test, reads the whole file into `run` and closes it.
 // A file whose total is not accepted is rejected (the program ends); a file
 // that cannot be opened or read ends the program through the failure stop.

@@ -2,7 +2,8 @@
 # Runs the built quorvane-check as an author would: on the shipped question
 # files (no problem, status 0), on the broken fixture (each problem as
 # FILE:LINE: message, status 1), on two drafts with hints only (status 0), on
-# a file that cannot be read, and with --help and no arguments.
+# a file that cannot be read, with --show N, and with --help, wrong options and
+# no arguments.
 #
 # Usage: program_test.sh CHECKER SOURCE_DIR
 set -eu
@@ -58,6 +59,35 @@ run "$source/data" quest1 missing quest2
 grep -qx "quorvane-check: missing: File not found" "$work/err" ||
   fail "no 'File not found' for a missing file: $(cat "$work/err")"
 grep -qx "quest2: no problems" "$work/out" || fail "the file after a missing one was not checked"
+
+# --- --show: one question as the learner sees it -------------------------
+fixtures="$source/tests/fixtures/check"
+run "$fixtures" --show 2 hinted1
+[ "$status" -eq 0 ] || fail "--show 2 gave status $status: $(cat "$work/err")"
+[ "$(head -n 1 "$work/out")" = "hinted1: question 2, from line 10, as the learner sees it when it is asked first" ] ||
+  fail "--show 2 has no heading: $(head -n 1 "$work/out")"
+[ "$(grep -c '^ *[0-9][0-9]*|.*|$' "$work/out")" -ge 28 ] || fail "--show 2 shows no 25-row screen and verdict rows"
+grep -q '^ 11|  *In which town was he born? *|$' "$work/out" || fail "--show 2: no question text on row 11"
+grep -q '^ 20|                        Very good\. *|$' "$work/out" || fail "--show 2: no verdict on row 20"
+cp "$work/out" "$work/show"
+run "$fixtures" --show=2 hinted1
+cmp -s "$work/out" "$work/show" || fail "--show=2 differs from --show 2"
+run "$fixtures" --show 3 hinted2
+[ "$status" -eq 1 ] || fail "--show past the last question gave status $status, not 1"
+grep -qx "quorvane-check: hinted2: no question 3: the file has 2 questions" "$work/err" ||
+  fail "--show past the last question: $(cat "$work/err")"
+run "$fixtures" --show 1 broken
+[ "$status" -eq 1 ] || fail "--show on a file the quiz rejects gave status $status, not 1"
+grep -q "^quorvane-check: broken: the quiz rejects this file" "$work/err" ||
+  fail "--show on a rejected file: $(cat "$work/err")"
+for bad in "--show" "--show 0 hinted1" "--show x hinted1" "--show= hinted1" "--show -1 hinted1"; do
+  # shellcheck disable=SC2086
+  run "$fixtures" $bad
+  [ "$status" -eq 2 ] || fail "'$bad' gave status $status, not 2"
+  grep -q "^quorvane-check: --show needs a question number" "$work/err" ||
+    fail "'$bad' says: $(cat "$work/err")"
+  [ -s "$work/out" ] && fail "'$bad' printed on stdout: $(cat "$work/out")"
+done
 
 # --- the command line -----------------------------------------------------
 run "$work" --help
