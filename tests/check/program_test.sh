@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs the built quorvane-check as an author would: on the shipped question
-# files (no problem, status 0), on the broken fixture (each problem as
-# FILE:LINE: message, status 1), on two drafts with hints only (status 0), on
-# a file that cannot be read, with --show N, and with --help, wrong options and
-# no arguments.
+# files together (no problem, no hint, status 0), on the broken fixture (each
+# problem as FILE:LINE: message, status 1), on two drafts with hints only
+# (status 0), on a file that cannot be read, with --show N, and with --help,
+# wrong options and no arguments.
 #
 # Usage: program_test.sh CHECKER SOURCE_DIR
 set -eu
@@ -35,6 +35,7 @@ for name in quest1 quest2 quest3; do
     fail "no accepted content total for $name: $(cat "$work/out")"
   grep -q "^$name: [0-9]* questions\$" "$work/out" || fail "no question count for $name"
   grep -qx "$name: no problems" "$work/out" || fail "$name has problems: $(cat "$work/out")"
+  grep -qx "$name: no hints" "$work/out" || fail "$name has hints: $(cat "$work/out")"
 done
 
 # --- the broken fixture: the whole report ---------------------------------
