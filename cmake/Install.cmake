@@ -114,14 +114,14 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 
 # Depends: computed by dpkg-shlibdeps (package dpkg-dev) from the libraries
 # the program links. Without it, the libraries it links, at the versions of
-# Debian 12 (ncursesw with its terminfo library, the C++ runtime, the C
+# Debian 12 (the terminfo library, the C++ runtime, the C
 # library).
 find_program(QUORVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(QUORVANE_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.36), libgcc-s1 (>= 3.0), libncursesw6 (>= 6.4), libstdc++6 (>= 12), libtinfo6 (>= 6.4)")
+    "libc6 (>= 2.36), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libtinfo6 (>= 6.4)")
 endif()
 # ALSA is not linked but loaded when the first tune plays; without it the
 # tunes keep their timing in silence.

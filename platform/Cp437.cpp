@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string_view>
 #include <utility>
 
 namespace quorvane {
@@ -9,6 +10,7 @@ namespace quorvane {
 namespace {
 
 // The glyph of every byte as the PC's text screen shows it; byte 0 shows as a blank.
+// clang-format off
 constexpr std::array<char32_t, 256> kGlyphs = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -43,28 +45,55 @@ constexpr std::array<char32_t, 256> kGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
+
+// ASCII look-alikes of the glyphs of bytes 0-31 and 127-255 (the rest are ASCII):
+// letters without their accents, lines and corners of boxes, shaded blocks.
+constexpr std::string_view kLookAlikes0 = " oo*****#o#oo***><|!PS-|^v><L-^v";
+constexpr std::string_view kLookAlikes127 =
+    "^"
+    "CueaaaaceeeiiiAA"
+    "EaAooouuyOUcLYPf"
+    "aiounNao?--?\?!<>"
+    "###|++++++|+++++"
+    "++++-++++++++-++"
+    "+++++++++++#####"
+    "aBGnEouto0Od8oen"
+    "=+><()/~o..vn2# ";
+static_assert(kLookAlikes0.size() == 0x20 && kLookAlikes127.size() == 0x100 - 0x7F);
 
 }  // namespace
 
-char32_t cp437Glyph(std::uint8_t byte) { return kGlyphs[byte]; }
+char asciiLookAlike(std::uint8_t byte) {
+    if (byte < 0x20) return kLookAlikes0[byte];
+    if (byte < 0x7F) return static_cast<char>(byte);
+    return kLookAlikes127[byte - 0x7F];
+}
+
+std::array<std::string, 256> utf8Glyphs() {
+    std::array<std::string, 256> glyphs;
+    for (int byte = 0; byte < 256; ++byte) appendUtf8(glyphs[byte], kGlyphs[byte]);
+    return glyphs;
+}
+
+char32_t cp437Glyph(std::uint8_t byte) {
+    return kGlyphs[byte];
+}
 
 std::optional<std::uint8_t> cp437FromUnicode(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<std::uint8_t>(c);
     // Sorted once, so a key typed as a non-ASCII character is found quickly.
     static const auto sorted = [] {
         std::array<std::pair<char32_t, std::uint8_t>, 128> pairs{};
-        for (int b = 0x80; b < 0x100; ++b) pairs[b - 0x80] = {kGlyphs[b], static_cast<std::uint8_t>(b)};
+        for (int b = 0x80; b < 0x100; ++b)
+            pairs[b - 0x80] = {kGlyphs[b], static_cast<std::uint8_t>(b)};
         std::sort(pairs.begin(), pairs.end());
         return pairs;
     }();
-    const auto it = std::lower_bound(sorted.begin(), sorted.end(), std::pair<char32_t, std::uint8_t>{c, 0});
+    const auto it =
+        std::lower_bound(sorted.begin(), sorted.end(), std::pair<char32_t, std::uint8_t>{c, 0});
     if (it != sorted.end() && it->first == c) return it->second;
     return std::nullopt;
-}
-
-char32_t terminalGlyph(std::uint8_t byte, bool unicode) {
-    if (unicode) return cp437Glyph(byte);
-    return (byte >= 0x20 && byte < 0x7F) ? byte : (byte == 0 ? ' ' : '?');
 }
 
 void appendUtf8(std::string& out, char32_t c) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,9 +14,12 @@ char32_t cp437Glyph(std::uint8_t byte);
 // The byte of code page 437 for a printable character typed on the keyboard.
 std::optional<std::uint8_t> cp437FromUnicode(char32_t c);
 
-// What a terminal can show for a byte: the code page 437 glyph where the locale
-// is Unicode, else the byte itself when it is printable ASCII and '?' otherwise.
-char32_t terminalGlyph(std::uint8_t byte, bool unicode);
+// An ASCII character that looks like the glyph of `byte` (`e` for é, `-` for ─,
+// `#` for █), or '?' where none does; printable ASCII is itself.
+char asciiLookAlike(std::uint8_t byte);
+
+// Every byte's glyph in UTF-8.
+std::array<std::string, 256> utf8Glyphs();
 
 // Appends `c` to `out` in UTF-8.
 void appendUtf8(std::string& out, char32_t c);

@@ -38,7 +38,9 @@ void finishFailureStop(Terminal& terminal, const std::string& report) {
     terminal.close(true);
     writeOut(report);
     if (!terminal.onStandardStreams()) {
-        if (report.back() != '\n') writeOut("\r\n");
+        // A redirected report holds exactly its own bytes; on the terminal the
+        // shell's prompt that follows starts on a line of its own.
+        if (report.back() != '\n' && isatty(STDOUT_FILENO)) writeOut("\r\n");
         return;
     }
     writeOut(std::string("\r\n") + kHitAnyKey);

@@ -20,7 +20,9 @@ constexpr int kClearTailCells = 5;
 // Writing this many unchanged cells again is shorter than moving the cursor past them.
 constexpr int kWriteThroughCells = 4;
 
-bool isBlank(const Cell& cell) { return cell.ch == ' ' || cell.ch == 0; }
+bool isBlank(const Cell& cell) {
+    return cell.ch == ' ' || cell.ch == 0;
+}
 
 // The colours of most blank cells: the screen is cleared in them.
 Cell commonBlank(const Screen& screen, int rows) {
@@ -36,6 +38,12 @@ Cell commonBlank(const Screen& screen, int rows) {
 }
 
 }  // namespace
+
+// Clearing leaves the cells in the colour set only where the terminal has
+// background colour erase; without colours there is no colour to keep.
+bool FrameWriter::clearsInColour() const {
+    return strings_.backColorErase || !strings_.colors;
+}
 
 FrameWriter::Pen FrameWriter::penFor(const Cell& cell) const {
     const int color = cell.fg & 15;
@@ -94,7 +102,7 @@ std::string FrameWriter::drawCells(const Screen* from, const Cell& cleared, cons
     auto draw = [&](int row, int column) {
         const Cell& cell = to.at(row, column);
         out += setPen(cell, state);
-        appendUtf8(out, terminalGlyph(cell.ch, strings_.unicode));
+        out += strings_.glyphs[cell.ch];
         // After the last column the terminal's cursor waits to wrap: say nothing of it.
         if (++state.column >= Screen::kColumns) state.row = state.column = -1;
     };
@@ -109,14 +117,15 @@ std::string FrameWriter::drawCells(const Screen* from, const Cell& cleared, cons
         for (int column = tail; column <= Screen::kColumns; ++column) {
             if (everything || !(before(row, column) == to.at(row, column))) ++changedInTail;
         }
-        const bool clearTail = strings_.backColorErase && !strings_.clearToEnd.empty() &&
-                               changedInTail >= kClearTailCells;
+        const bool clearTail =
+            clearsInColour() && !strings_.clearToEnd.empty() && changedInTail >= kClearTailCells;
         const int end = clearTail ? tail - 1 : Screen::kColumns;
         for (int column = 1; column <= end; ++column) {
             if (!everything && before(row, column) == to.at(row, column)) continue;
             const int skipped = column - 1 - state.column;
             if (state.row == row - 1 && skipped > 0 && skipped <= kWriteThroughCells) {
-                for (int between = state.column + 1; between < column; ++between) draw(row, between);
+                for (int between = state.column + 1; between < column; ++between)
+                    draw(row, between);
             }
             out += moveTo(row - 1, column - 1, state);
             draw(row, column);
@@ -131,7 +140,7 @@ std::string FrameWriter::drawCells(const Screen* from, const Cell& cleared, cons
 }
 
 std::string FrameWriter::repaint(const Screen& to, int rows, State& state) const {
-    const bool clearWorks = strings_.backColorErase && !strings_.clearScreen.empty();
+    const bool clearWorks = clearsInColour() && !strings_.clearScreen.empty();
     const Cell blank = commonBlank(to, rows);
     std::string out = setPen(blank, state);
     out += strings_.clearScreen;
@@ -174,9 +183,41 @@ std::string FrameWriter::update(const Screen& wanted, bool cursorVisible, int ro
     return out;
 }
 
-std::string FrameWriter::attributesOf(const Cell& cell) const {
-    State fresh;
-    return setPen(cell, fresh);
+// Plain text in the terminal's own colours, no colour codes at all: the PC's
+// colours were chosen for its black screen, and yellow or bright white text
+// left on a light terminal's background would be hard to read, while a black
+// block under it would stand out of every light terminal. The terminal's own
+// colours read well on whatever background the user chose.
+std::string FrameWriter::lastScreen(const Screen& screen, bool toCursor) const {
+    auto rowEnd = [&](int row) {
+        int end = Screen::kColumns;
+        while (end > 0 && isBlank(screen.at(row, end))) --end;
+        return end;
+    };
+    // The normal end blanks row 25 (it holds the key line).
+    int last = toCursor ? Screen::kRows : Screen::kScrollRows;
+    while (last > 0 && rowEnd(last) == 0) --last;
+    const int cursorRow = screen.cursorRow();
+    const int cursorColumn = std::min(screen.cursorColumn(), Screen::kColumns + 1);
+    if (toCursor) last = std::max(last, cursorRow);
+    // A report follows at the cursor, as on the PC: back up to it once the
+    // rows are written, where the terminal can; else end the rows there.
+    const std::string up =
+        last > cursorRow && strings_.cursorUp ? strings_.cursorUp(last - cursorRow) : "";
+    const std::string right =
+        cursorColumn > 1 && strings_.cursorRight ? strings_.cursorRight(cursorColumn - 1) : "";
+    const bool backUp =
+        toCursor && (last == cursorRow || !up.empty()) && (cursorColumn == 1 || !right.empty());
+    std::string text;
+    for (int row = 1; row <= last; ++row) {
+        int end = rowEnd(row);
+        if (toCursor && !backUp && row == last) end = std::max(end, cursorColumn - 1);
+        for (int column = 1; column <= end; ++column)
+            text += strings_.glyphs[screen.at(row, column).ch];
+        if (row < last || !toCursor) text += "\r\n";
+    }
+    if (backUp) text += up + "\r" + right;
+    return text;
 }
 
 void FrameWriter::forget() {

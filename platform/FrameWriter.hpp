@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 
+#include "platform/Cp437.hpp"
 #include "platform/Screen.hpp"
 
 namespace quorvane {
@@ -13,17 +15,20 @@ struct TerminalStrings {
     std::function<std::string(int row, int column)> moveTo;
     std::function<std::string(int color)> foreground;
     std::function<std::string(int color)> background;
-    std::string reset;        // all attributes off
+    std::function<std::string(int count)> cursorUp;     // empty where the terminal cannot
+    std::function<std::string(int count)> cursorRight;  // empty where the terminal cannot
+    std::string reset;                                  // all attributes off
     std::string bold;
     std::string blink;
     std::string clearScreen;  // blanks the screen in the current background, cursor home
     std::string clearToEnd;   // blanks the rest of the row in the current background
     std::string showCursor;
     std::string hideCursor;
-    bool colors = true;       // the terminal has colours at all
-    bool manyColors = true;   // 16 colours: bright ones without bold
+    bool colors = true;          // the terminal has colours at all
+    bool manyColors = true;      // 16 colours: bright ones without bold
     bool backColorErase = true;  // clearing fills with the current background
-    bool unicode = true;      // glyphs may be sent as UTF-8
+    // What shows each byte of code page 437: its glyph in the locale's characters.
+    std::array<std::string, 256> glyphs = utf8Glyphs();
 };
 
 // Turns the terminal's picture from the screen last sent into the one wanted,
@@ -32,21 +37,23 @@ struct TerminalStrings {
 // where that is shorter than redrawing. A typed key in the colour already set
 // costs one byte.
 class FrameWriter {
-public:
+  public:
     explicit FrameWriter(TerminalStrings strings) : strings_(std::move(strings)) {}
 
     // The bytes that show `wanted` on the first `rows` rows (24 or 25).
     std::string update(const Screen& wanted, bool cursorVisible, int rows);
 
-    // The codes that set a cell's colours and attributes from scratch, for text
-    // written outside the frames (the last screen, after the program's end).
-    std::string attributesOf(const Cell& cell) const;
+    // The last screen as text for the terminal's normal screen, after the
+    // program gave the terminal back: rows 1-24 (1-25 with `toCursor`), blank
+    // rows at the end left out, each row ended by CR LF. With `toCursor` a
+    // report follows at the program's cursor: the text ends there instead.
+    std::string lastScreen(const Screen& screen, bool toCursor) const;
 
     // The terminal's picture is unknown (at start, after a resize or a resume):
     // the next update repaints it all.
     void forget();
 
-private:
+  private:
     struct Pen {
         int fg = -1;  // terminal colour, -1 unknown
         int bg = -1;
@@ -68,6 +75,7 @@ private:
     std::string setPen(const Cell& cell, State& state) const;
     std::string moveTo(int row, int column, State& state) const;
     Pen penFor(const Cell& cell) const;
+    bool clearsInColour() const;
 
     TerminalStrings strings_;
     Screen shown_;

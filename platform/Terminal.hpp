@@ -1,43 +1,27 @@
 #pragma once
 
-#include <cstdio>
+#include <cstdint>
 #include <deque>
 #include <optional>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
 #include "platform/Display.hpp"
 #include "platform/FrameWriter.hpp"
+#include "platform/KeyDecoder.hpp"
+#include "platform/TerminalDescription.hpp"
+#include "platform/TerminalModes.hpp"
 
 namespace quorvane {
 
-// No terminal could be opened for the screen and keyboard.
-class NoTerminal : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A signal from outside asked the program to end (SIGTERM, SIGHUP, SIGINT).
-class SignalStop : public std::runtime_error {
-public:
-    explicit SignalStop(int signal) : std::runtime_error("signal"), signal_(signal) {}
-    int signal() const { return signal_; }
-
-private:
-    int signal_;
-};
-
-// Writes all of `text` to `fd`, going on after interruptions.
-void writeAll(int fd, std::string_view text);
-
-// The user's terminal, through ncursesw: shows the Screen (only what changed),
-// maps PC colours and glyphs, turns the terminal's keys into PC keys and owns
-// the terminal's state, which it gives back on every way out.
+// The user's terminal, owned by this program alone through its terminfo
+// description: shows the Screen (only what changed), turns the terminal's
+// bytes into PC keys, keeps the line modes, and gives the terminal back on
+// every way out, also while suspended.
 class Terminal : public Display {
-public:
+  public:
     // Opens the terminal on standard input and output when both are terminals,
-    // else on /dev/tty; throws NoTerminal when there is none.
+    // else on /dev/tty; throws NoTerminal, with the terminal untouched, when
+    // there is none or its description cannot show the quiz.
     Terminal();
     ~Terminal() override;
     Terminal(const Terminal&) = delete;
@@ -51,8 +35,8 @@ public:
 
     // Gives the terminal back as it was found. Where the program drew on the
     // alternate screen, the last screen's rows are written to the normal screen
-    // so they stay readable; with `toCursor` the output ends at the cursor, where
-    // a report follows. Safe to call more than once.
+    // so they stay readable; with `toCursor` the terminal's cursor ends where
+    // the program's was, where a report follows. Safe to call more than once.
     void close(bool toCursor);
 
     // Whether standard input and output are both the terminal itself.
@@ -61,30 +45,47 @@ public:
     // every key typed so far.
     void waitForKeyAfterClose(int settleMs);
 
-private:
-    void setUpScreen();
-    void drawAll();
-    void readAvailableKeys();
-    void takeKey(int status, unsigned int value);
-    void takeEscape();
-    void queue(Key key);
-    void actOnSignals();
-    void resize();
-    void writeLastScreen(bool toCursor);
+  private:
+    // The file descriptors, opened before anything else is known.
+    struct Device {
+        Device();
+        ~Device();
+        int in = -1;
+        int out = -1;
+        bool own = false;
+        bool onStandardStreams = false;
+    };
 
-    std::FILE* in_ = nullptr;
-    std::FILE* out_ = nullptr;
-    int inFd_ = -1;
-    int outFd_ = -1;
-    bool ownStreams_ = false;
+    void takeOver();
+    std::string giveBackStrings() const;
+    void drawAll();
+    void drawNotice();
+    void readSize();
+    void readKeys();
+    void decodePending(bool complete);
+    bool escapeWaitOver() const;
+    int escapeWaitLeft() const;
+    bool keyReady() const { return !keys_.empty() && !tooSmall_; }
+    void actOnSignals();
+    void suspend();
+    void finishOnScreen(bool toCursor);
+
+    Device device_;
     bool onStandardStreams_ = false;
+    TerminalDescription description_;
+    TerminalModes modes_;
+    FrameWriter writer_;
+    KeyDecoder decoder_;
+    bool alternateScreen_ = false;
     bool open_ = false;
-    bool unicode_ = true;
+    int rows_ = Screen::kRows;
+    int columns_ = Screen::kColumns;
     bool tooSmall_ = false;
     Screen wanted_;
     bool wantedCursor_ = false;
+    std::string pending_;  // bytes read that do not make a whole key yet
+    std::int64_t pendingSinceMs_ = 0;
     std::deque<Key> keys_;
-    std::optional<FrameWriter> writer_;
 };
 
 }  // namespace quorvane

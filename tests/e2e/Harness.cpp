@@ -397,11 +397,17 @@ void PtySession::readLoop() {
     changed_.notify_all();
 }
 
+std::string PtySession::output() const {
+    std::lock_guard lock(mutex_);
+    return output_;
+}
+
 void PtySession::feed(const char* bytes, std::size_t length) {
     std::string answers;
     {
         std::lock_guard lock(mutex_);
         vterm_input_write(vterm_, bytes, length);
+        output_.append(bytes, length);
         bytesRead_ += length;
         // A terminal answers queries (cursor position, device attributes).
         answers = takeKeyboardOutput();

@@ -184,6 +184,8 @@ class PtySession {
 
     Screen screen() const;
     std::size_t bytesRead() const { return bytesRead_.load(); }
+    // Every byte the program sent so far, as sent.
+    std::string output() const;
 
     // Polls (on every output of the program, never by sleeping) until
     // `condition` holds for the screen; on timeout the result names `what` and
@@ -231,6 +233,7 @@ class PtySession {
     bool cursorVisible_ = true;
     bool altScreen_ = false;
     bool endOfOutput_ = false;
+    std::string output_;
     std::atomic<std::size_t> bytesRead_{0};
     std::thread reader_;
 };

@@ -20,21 +20,25 @@ std::string readWholeFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// One line asking for a larger terminal, and nothing else.
+constexpr std::string_view kEnlarge =
+    "Please enlarge the terminal to at least 80 columns and 24 rows.";
+
+// The request for a larger terminal, whole, in lines that fit its width from
+// the top, and nothing else.
 ::testing::AssertionResult asksToEnlarge(const Screen& s) {
-    int written = 0;
-    int row = 0;
-    for (int r = 1; r <= s.rows(); ++r) {
-        if (!s.rowIsBlank(r)) {
-            ++written;
-            row = r;
-        }
+    std::string text;
+    int row = 1;
+    for (; row <= s.rows() && !s.rowIsBlank(row); ++row) {
+        std::string line = s.row(row);
+        line.erase(line.find_last_not_of(' ') + 1);
+        text += (text.empty() ? "" : " ") + line;
     }
-    if (written != 1 || s.row(row).find("80") == std::string::npos ||
-        s.row(row).find("24") == std::string::npos) {
-        return ::testing::AssertionFailure()
-               << "expected one line asking for 80 columns and 24 rows:\n"
-               << s.dump();
+    for (; row <= s.rows(); ++row) {
+        if (!s.rowIsBlank(row)) text += " and more";
+    }
+    if (text != kEnlarge) {
+        return ::testing::AssertionFailure() << "expected only \"" << kEnlarge << "\":\n"
+                                             << s.dump();
     }
     return ::testing::AssertionSuccess();
 }
@@ -42,26 +46,31 @@ std::string readWholeFile(const std::filesystem::path& path) {
 class Manners : public ProgramTest {};
 
 TEST_F(Manners, SmallTerminalAsksToEnlargeAndCarriesOnWhenLargeEnough) {
+    auto enlargeRequest = [](const Screen& s) { return static_cast<bool>(asksToEnlarge(s)); };
     start(20, 60);
-    ASSERT_TRUE(term().waitUntil("a request to enlarge", [](const Screen& s) {
-        return static_cast<bool>(asksToEnlarge(s));
-    }));
+    ASSERT_TRUE(term().waitUntil("a request to enlarge", enlargeRequest));
 
     term().resize(25, 80);
     ASSERT_TRUE(waitForMainMenu());
 
-    // One column short is too small again; a large one shows the screen at
-    // its top left.
+    // One column short is too small again; the request fits 20 columns too.
+    // A key typed meanwhile waits: the menu is drawn again before it acts.
     term().resize(25, 79);
-    ASSERT_TRUE(term().waitUntil("a request to enlarge", [](const Screen& s) {
-        return static_cast<bool>(asksToEnlarge(s));
-    }));
-    term().resize(30, 100);
-    ASSERT_TRUE(waitForMainMenu());
-
-    // Keys typed meanwhile still reach the menu.
+    ASSERT_TRUE(term().waitUntil("a request to enlarge", enlargeRequest));
     term().type("d");
+    term().resize(10, 20);
+    ASSERT_TRUE(term().waitUntil("a request to enlarge in 20 columns", [&](const Screen& s) {
+        return s.cols() == 20 && enlargeRequest(s);
+    }));
+    const std::size_t beforeLarge = term().output().size();
+
+    // A large one shows the screen at its top left, and then the key acts.
+    term().resize(30, 100);
     ASSERT_TRUE(term().waitForText(15, 15, "Hope you enjoyed the program. Bye!"));
+    const std::string after = term().output().substr(beforeLarge);
+    const auto menu = after.find("THE QUORVANE PROGRAM BY VELDRANE");
+    EXPECT_NE(menu, std::string::npos) << "the menu was not drawn again before the key acted";
+    EXPECT_LT(menu, after.find("Hope you enjoyed"));
 }
 
 TEST_F(Manners, ResizeRedrawsTheQuestionAndTheTypedAnswer) {

@@ -62,6 +62,8 @@ done
 depends=$(field Depends)
 needed=$(readelf -d "$root/usr/libexec/quorvane/quorvane" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
 [ -n "$needed" ] || fail "the packaged program lists no shared libraries"
+# The terminal is driven through terminfo alone, never the curses screen library.
+echo "$needed" | grep -q 'libncurses' && fail "the program links the curses screen library: $needed"
 for soname in $needed; do
   owner=$(dpkg -S "*/$soname" 2>/dev/null | sed -n "s/^\([^:,]*\):$arch: .*/\1/p" | head -n 1)
   [ -n "$owner" ] || fail "no installed package of this machine holds $soname"

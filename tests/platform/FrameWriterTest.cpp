@@ -1,8 +1,8 @@
-#include "platform/FrameWriter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+
+#include "platform/FrameWriter.hpp"
 
 namespace quorvane {
 namespace {
@@ -27,6 +27,8 @@ TerminalStrings readableStrings() {
         tag += std::to_string(color);
         return tag += '>';
     };
+    strings.cursorUp = [](int count) { return "<up" + std::to_string(count) + '>'; };
+    strings.cursorRight = [](int count) { return "<right" + std::to_string(count) + '>'; };
     strings.reset = "<0>";
     strings.bold = "<bold>";
     strings.blink = "<blink>";
@@ -45,7 +47,7 @@ Screen withText(Screen screen, int row, int column, std::string_view text, std::
 }
 
 class FrameWriterTest : public ::testing::Test {
-protected:
+  protected:
     FrameWriter writer{readableStrings()};
 };
 
@@ -54,8 +56,7 @@ TEST_F(FrameWriterTest, FirstFrameClearsInTheCommonColoursAndDrawsOnlyTheText) {
     screen.clear(15, 0);
     screen = withText(screen, 5, 22, "AB C", 4);  // PC red is the terminal's 1
     screen.moveCursor(1, 57);
-    EXPECT_EQ(writer.update(screen, false, 25),
-              "<hide><0><f15><b0><clear><4,21><f1>AB C<0,56>");
+    EXPECT_EQ(writer.update(screen, false, 25), "<hide><0><f15><b0><clear><4,21><f1>AB C<0,56>");
 }
 
 TEST_F(FrameWriterTest, AKeyTypedInTheColourSetCostsOneByte) {
@@ -121,6 +122,53 @@ TEST_F(FrameWriterTest, ALargeChangeIsSentAsAClearWhenThatIsShorter) {
     Screen cleared;
     cleared.clear(7, 0);
     EXPECT_EQ(writer.update(cleared, false, 25), "<clear>");
+}
+
+TEST_F(FrameWriterTest, MonochromeTerminalsClearWithoutColourCodes) {
+    TerminalStrings strings = readableStrings();
+    strings.colors = false;
+    strings.manyColors = false;
+    strings.backColorErase = false;  // no colour to keep, so clearing still works
+    FrameWriter mono(strings);
+    Screen screen = withText(Screen(), 5, 22, "AB", 15);
+    screen = withText(screen, 6, 1, "c", 4);
+    screen.moveCursor(1, 57);
+    EXPECT_EQ(mono.update(screen, false, 25), "<hide><0><clear><4,21><bold>AB<5,0><0>c<0,56>");
+}
+
+TEST_F(FrameWriterTest, GlyphsComeFromTheTable) {
+    TerminalStrings strings = readableStrings();
+    strings.glyphs[0x82].assign(1, 'e');
+    strings.glyphs[0xC4].assign(1, '-');
+    FrameWriter latin(strings);
+    Screen screen = withText(Screen(), 1, 1, "caf\x82 \xC4\xC4", 7);
+    screen.moveCursor(1, 8);
+    EXPECT_EQ(latin.update(screen, false, 25), "<hide><0><f7><b0><clear>cafe --");
+}
+
+// Rows of the quiz's screen in colours, as the last screen finds them.
+Screen lastScreenExample() {
+    Screen screen;
+    screen.clear(15, 1);  // white on blue: colour codes would show
+    screen = withText(screen, 2, 5, "There are 1 questions", 14, 1);
+    screen = withText(screen, 4, 1, "Type your answer ? ab", 9, 1);
+    screen = withText(screen, 25, 1, "F1 key line", 7, 1);
+    return screen;
+}
+
+TEST_F(FrameWriterTest, TheLastScreenIsPlainTextInTheTerminalsOwnColours) {
+    EXPECT_EQ(writer.lastScreen(lastScreenExample(), false),
+              "\r\n    There are 1 questions\r\n\r\nType your answer ? ab\r\n");
+}
+
+TEST_F(FrameWriterTest, TheLastScreenBeforeAReportEndsAtTheProgramsCursor) {
+    Screen screen = lastScreenExample();
+    screen.moveCursor(4, 22);
+    std::string rowEnds;
+    for (int row = 4; row < 25; ++row) rowEnds += "\r\n";
+    EXPECT_EQ(writer.lastScreen(screen, true),
+              "\r\n    There are 1 questions\r\n\r\nType your answer ? ab" + rowEnds +
+                  "F1 key line<up21>\r<right21>");
 }
 
 }  // namespace
