@@ -68,6 +68,10 @@ TerminalDescription::TerminalDescription(int fd) {
     }
 }
 
+TerminalDescription::~TerminalDescription() {
+    del_curterm(cur_term);
+}
+
 std::string TerminalDescription::text(const char* name) const {
     return finished(raw(name));
 }

@@ -30,6 +30,9 @@ class TerminalDescription {
     // TERM is unset, names no known description, or names one that cannot
     // move the cursor (dumb), so the quiz could not be shown.
     explicit TerminalDescription(int fd);
+    ~TerminalDescription();
+    TerminalDescription(const TerminalDescription&) = delete;
+    TerminalDescription& operator=(const TerminalDescription&) = delete;
 
     // A string capability with its parameters applied and its padding
     // removed; empty where the description has none.

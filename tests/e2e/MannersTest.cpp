@@ -115,6 +115,20 @@ TEST_F(Manners, WithStandardOutputRedirectedTheReportGoesThereWithoutAKeyWait) {
     EXPECT_FALSE(term().screen().contains("Hit any key")) << term().screen().dump();
 }
 
+TEST_F(Manners, WithStandardOutputRedirectedABreakWritesOnlyItsReport) {
+    writeQuestionFile("quest1", {{{"Which of these is a colour?"}, {"A) Seven", "B) Green"}, "B"}});
+    start(25, 80, "> report.txt");
+    ASSERT_TRUE(waitForMainMenu());
+    term().type("a");
+    ASSERT_TRUE(term().waitForText(16, 25, "Type your answer ? "));
+    term().type("ab");
+    ASSERT_TRUE(term().waitForText(16, 44, "ab"));
+    term().ctrl('c');
+    ASSERT_TRUE(term().expectExit(ExitStatus::withCode(130), 10s));
+    EXPECT_TRUE(terminalGivenBack());
+    EXPECT_EQ(readWholeFile(dir_.path() / "report.txt"), "*Break*");
+}
+
 TEST_F(Manners, WithStandardInputRedirectedKeysComeFromTheTerminal) {
     start(25, 80, "< /dev/null");
     ASSERT_TRUE(waitForMainMenu());

@@ -49,6 +49,13 @@ LaunchOptions ProgramTest::launchOptions() const {
     // timing and a machine with a sound card stays quiet.
     dir_.write("home/.asoundrc", "pcm.!default { type null }\n");
     options.environment["HOME"] = (dir_.path() / "home").string();
+    for (const auto& [name, value] : environment_) {
+        if (value) {
+            options.environment[name] = *value;
+        } else {
+            options.environment.erase(name);
+        }
+    }
     return options;
 }
 
@@ -82,29 +89,34 @@ void ProgramTest::writeQuestionFile(std::string_view name,
 }
 
 ::testing::AssertionResult ProgramTest::shownIn(const Screen& screen, int row, int col,
-                                                std::string_view text, int pc) {
+                                                std::string_view text, int pc, Palette palette) {
     if (!screen.hasText(row, col, text)) {
         return ::testing::AssertionFailure() << "\"" << text << "\" is not at row " << row
                                              << " col " << col << "; the screen is:\n"
                                              << screen.dump();
     }
-    const int colour = terminalColour(pc);
+    // Fewer colours than 16: bright ones in bold.
+    const bool bold = palette != Palette::Sixteen && (pc & 8) != 0;
+    const int colour = palette == Palette::None    ? kDefaultColour
+                       : palette == Palette::Eight ? terminalColour(pc & 7)
+                                                   : terminalColour(pc);
     const bool blink = pc >= 16;
     for (int c = col; c < col + static_cast<int>(text.size()); ++c) {
         const Cell& cell = screen.at(row, c);
-        if (cell.fg != colour || cell.blink != blink) {
+        if (cell.fg != colour || cell.blink != blink ||
+            (palette != Palette::Sixteen && cell.bold != bold)) {
             return ::testing::AssertionFailure()
                    << "\"" << text << "\" at row " << row << " col " << col
                    << " should be in PC colour " << pc << " (terminal colour " << colour
-                   << (blink ? ", blinking" : "") << ") but col " << c << " is "
-                   << describeCell(cell) << "; the screen is:\n"
+                   << (blink ? ", blinking" : "") << (bold ? ", bold" : "") << ") but col " << c
+                   << " is " << describeCell(cell) << "; the screen is:\n"
                    << screen.dump();
         }
     }
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ProgramTest::isMainMenu(const Screen& s) {
+::testing::AssertionResult ProgramTest::isMainMenu(const Screen& s, MenuLooks looks) {
     struct Piece {
         int row;
         int col;
@@ -123,7 +135,8 @@ void ProgramTest::writeQuestionFile(std::string_view name,
         pieces.push_back({13 + i, 17, std::string(") ") + entry.text, 14});
     }
     for (const auto& piece : pieces) {
-        if (auto shown = shownIn(s, piece.row, piece.col, piece.text, piece.pc); !shown) {
+        if (auto shown = shownIn(s, piece.row, piece.col, piece.text, piece.pc, looks.palette);
+            !shown) {
             return shown;
         }
     }
@@ -136,7 +149,7 @@ void ProgramTest::writeQuestionFile(std::string_view name,
                    << s.dump();
         }
     }
-    if (!(s.cursor == Position{1, 57}) || s.cursorVisible) {
+    if (!(s.cursor == Position{1, 57}) || (looks.cursorHides && s.cursorVisible)) {
         return ::testing::AssertionFailure()
                << "the menu keeps the cursor hidden at row 1 col 57:\n"
                << s.dump();
@@ -144,10 +157,10 @@ void ProgramTest::writeQuestionFile(std::string_view name,
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ProgramTest::waitForMainMenu() {
+::testing::AssertionResult ProgramTest::waitForMainMenu(MenuLooks looks) {
     ::testing::AssertionResult why = ::testing::AssertionSuccess();
     const auto found = term().waitUntil("the main menu", [&](const Screen& s) {
-        why = isMainMenu(s);
+        why = isMainMenu(s, looks);
         return static_cast<bool>(why);
     });
     if (!found) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,16 @@ namespace quorvane::e2e {
 // The palette index at which the terminal shows PC colour `pc` (0-15, or
 // 16-31 for the same colour blinking).
 int terminalColour(int pc);
+
+// How a terminal type shows the PC's 16 colours: all of them, 8 with bright
+// ones in bold, or no colours at all (bright ones in bold).
+enum class Palette { Sixteen, Eight, None };
+
+// What the main menu needs of the terminal to be checked in full.
+struct MenuLooks {
+    Palette palette = Palette::Sixteen;
+    bool cursorHides = true;  // the description can hide the cursor
+};
 
 // A question file the program accepts: the questions, padded before the
 // first question to the first accepted content total.
@@ -29,16 +40,23 @@ class ProgramTest : public ::testing::Test {
     PtySession& startInShell(const std::string& script);
     LaunchOptions launchOptions() const;
     PtySession& term() { return *session_; }
+    // A variable of the next start's environment, or none to leave it unset.
+    void setEnvironment(const std::string& name, std::optional<std::string> value) {
+        environment_[name] = std::move(value);
+    }
+    // The terminal type the next start sets (TERM), or none to leave TERM unset.
+    void useTerm(std::optional<std::string> term) { setEnvironment("TERM", std::move(term)); }
 
     void writeFile(std::string_view name, std::string_view bytes) const;
     void writeQuestionFile(std::string_view name, const std::vector<Question>& questions) const;
 
     // Whether `text` is shown at (row, col) in PC colour `pc`, every cell of it.
     static ::testing::AssertionResult shownIn(const Screen& screen, int row, int col,
-                                              std::string_view text, int pc);
+                                              std::string_view text, int pc,
+                                              Palette palette = Palette::Sixteen);
     // The main menu, text and colours, with the cursor hidden at row 1, col 57.
-    static ::testing::AssertionResult isMainMenu(const Screen& screen);
-    ::testing::AssertionResult waitForMainMenu();
+    static ::testing::AssertionResult isMainMenu(const Screen& screen, MenuLooks looks = {});
+    ::testing::AssertionResult waitForMainMenu(MenuLooks looks = {});
 
     // Answers the key wait after a failure report: the program drops keys
     // typed during a short settling pause, so the key is pressed again, as a
@@ -53,6 +71,7 @@ class ProgramTest : public ::testing::Test {
 
   private:
     std::unique_ptr<PtySession> session_;
+    std::map<std::string, std::optional<std::string>> environment_;
 };
 
 }  // namespace quorvane::e2e

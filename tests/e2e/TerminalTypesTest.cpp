@@ -1,0 +1,148 @@
+// The program on the terminal types learners have, each by its own terminfo
+// description: with and without colours, the alternate screen, background
+// colour erase and padding in its strings. And the types it cannot use.
+#include <fstream>
+#include <iterator>
+#include <regex>
+
+#include "ProgramFixture.hpp"
+
+namespace quorvane::e2e {
+namespace {
+
+struct TermCase {
+    const char* term;
+    MenuLooks looks;
+};
+void PrintTo(const TermCase& c, std::ostream* os) {
+    *os << c.term;
+}
+
+constexpr bool kCivis = true;
+constexpr bool kNoCivis = false;
+
+const TermCase kTerms[] = {
+    {"xterm-256color", {Palette::Sixteen, kCivis}},
+    {"xterm", {Palette::Eight, kCivis}},
+    {"xterm-16color", {Palette::Sixteen, kCivis}},
+    {"screen", {Palette::Eight, kCivis}},  // no bce
+    {"screen-256color", {Palette::Sixteen, kCivis}},
+    {"tmux-256color", {Palette::Sixteen, kCivis}},
+    {"linux", {Palette::Eight, kCivis}},   // no alternate screen
+    {"vt100", {Palette::None, kNoCivis}},  // padding, no colours, no bce, no alternate screen
+    {"vt220", {Palette::None, kCivis}},
+    {"ansi", {Palette::Eight, kNoCivis}},
+    {"rxvt-unicode-256color", {Palette::Sixteen, kCivis}},
+    {"st-256color", {Palette::Sixteen, kCivis}},
+};
+
+class TerminalType : public ProgramTest, public ::testing::WithParamInterface<TermCase> {
+  protected:
+    void SetUp() override { useTerm(GetParam().term); }
+
+    ::testing::AssertionResult nothingPadded() {
+        const std::string bytes = term().output();
+        if (const auto at = bytes.find("$<"); at != std::string::npos) {
+            return ::testing::AssertionFailure() << "padding reached the terminal: ..."
+                                                 << bytes.substr(at > 20 ? at - 20 : 0, 40);
+        }
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(TerminalType, ShowsTheMenuAndReportsAtTheCursor) {
+    // A missing question file: the report at the cursor, on row 2.
+    start();
+    ASSERT_TRUE(waitForMainMenu(GetParam().looks));
+    term().type("a");
+    ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+    Screen s = term().screen();
+    EXPECT_TRUE(std::regex_match(
+        s.row(2),
+        std::regex("File not found in module QUORVANE at address [0-9A-F]{4}:[0-9A-F]{4} *")))
+        << s.dump();
+    EXPECT_TRUE(s.hasText(4, 1, "Hit any key to return to system")) << s.dump();
+    ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(1)));
+    EXPECT_TRUE(terminalGivenBack());
+    EXPECT_TRUE(nothingPadded());
+
+    // Ctrl-C in an answer: *Break* right after the typed text.
+    writeQuestionFile("quest1", {{{"Which of these is a colour?"}, {"A) Seven", "B) Green"}, "B"}});
+    start();
+    ASSERT_TRUE(waitForMainMenu(GetParam().looks));
+    term().type("a");
+    ASSERT_TRUE(term().waitUntil("the answer prompt", [](const Screen& screen) {
+        return screen.hasText(16, 25, "Type your answer ? ") && screen.cursor == Position{16, 44};
+    }));
+    term().type("ab");
+    ASSERT_TRUE(term().waitForText(16, 44, "ab"));
+    term().ctrl('c');
+    ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+    s = term().screen();
+    EXPECT_TRUE(s.hasText(16, 25, "Type your answer ? ab*Break*")) << s.dump();
+    EXPECT_TRUE(s.hasText(11, 26, "Which of these is a colour?")) << s.dump();
+    EXPECT_TRUE(s.hasText(17, 1, "Hit any key to return to system")) << s.dump();
+    ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
+    EXPECT_TRUE(terminalGivenBack());
+    EXPECT_TRUE(nothingPadded());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, TerminalType, ::testing::ValuesIn(kTerms), [](const auto& info) {
+    std::string name = info.param.term;
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
+});
+
+// Outside a UTF-8 locale, code page 437 shows as the locale's own characters;
+// the C locale has only ASCII, so look-alikes stand in, never a '?'.
+class PlainLocale : public ProgramTest {};
+
+TEST_F(PlainLocale, CodePage437ShowsAsAsciiLookAlikes) {
+    writeQuestionFile("quest1", {{{"Caf\x82 M\x81ller \xC4\xC4 \xB3 \xDB"}, {}, "A"}});
+    useTerm("xterm");
+    // For the program only: the harness's own terminal stays UTF-8.
+    setEnvironment("LC_ALL", "C");
+    start();
+    ASSERT_TRUE(waitForMainMenu({Palette::Eight, kCivis}));
+    term().type("a");
+    ASSERT_TRUE(term().waitForContains("Cafe Muller -- | #"));
+}
+
+// A terminal type the program cannot draw on: one line on standard error that
+// names the problem and what to set, status 1, and not a byte on the terminal.
+struct UnusableCase {
+    const char* name;
+    std::optional<std::string> term;
+    const char* problem;
+};
+void PrintTo(const UnusableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UnusableTerminalType : public ProgramTest,
+                             public ::testing::WithParamInterface<UnusableCase> {};
+
+TEST_P(UnusableTerminalType, IsNamedOnStandardErrorAndTheTerminalIsUntouched) {
+    useTerm(GetParam().term);
+    start(25, 80, "2> err.txt");
+    ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s));
+    std::ifstream in(dir_.path() / "err.txt");
+    const std::string message{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_TRUE(std::regex_match(message, std::regex("quorvane: [^\n]*TERM[^\n]*set TERM[^\n]*\n")))
+        << message;
+    EXPECT_NE(message.find(GetParam().problem), std::string::npos) << message;
+    EXPECT_EQ(term().output(), "");
+    EXPECT_TRUE(term().modesNow() == term().modesBeforeStart());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, UnusableTerminalType,
+                         ::testing::Values(UnusableCase{"Unset", std::nullopt, "not set"},
+                                           UnusableCase{"Dumb", "dumb", "cannot move the cursor"},
+                                           UnusableCase{"Unknown", "no-such-terminal",
+                                                        "not known"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace quorvane::e2e
