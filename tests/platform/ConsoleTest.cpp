@@ -1,8 +1,11 @@
-#include "platform/Console.hpp"
-
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
+#include "platform/Console.hpp"
 #include "platform/Failure.hpp"
+#include "platform/LineEditor.hpp"
 #include "platform/MemoryDisplay.hpp"
 #include "support/ScreenText.hpp"
 
@@ -13,7 +16,7 @@ using testing::rows;
 using testing::screenText;
 
 class ConsoleTest : public ::testing::Test {
-protected:
+  protected:
     ManualClock clock;
     MemoryDisplay display{clock};
     Console console{display};
@@ -106,10 +109,10 @@ TEST_F(ConsoleTest, SetTextModeChangesOnlyWhenTheWidthChanges) {
 
 TEST_F(ConsoleTest, OutOfRangeIsAnIllegalFunctionCall) {
     const std::vector<std::function<void()>> calls = {
-        [&] { console.moveCursor(0, 1); },      [&] { console.moveCursor(26, 1); },
-        [&] { console.moveCursor(1, 0); },      [&] { console.moveCursor(1, 81); },
-        [&] { console.setColor(32); },          [&] { console.setColor(-1); },
-        [&] { console.setColor(0, 16); },       [&] { console.setColor(0, 0, 16); },
+        [&] { console.moveCursor(0, 1); }, [&] { console.moveCursor(26, 1); },
+        [&] { console.moveCursor(1, 0); }, [&] { console.moveCursor(1, 81); },
+        [&] { console.setColor(32); },     [&] { console.setColor(-1); },
+        [&] { console.setColor(0, 16); },  [&] { console.setColor(0, 0, 16); },
         [&] { console.setTextMode(60); },
     };
     for (std::size_t i = 0; i < calls.size(); ++i) {
@@ -127,11 +130,20 @@ TEST_F(ConsoleTest, OutOfRangeIsAnIllegalFunctionCall) {
 
 TEST(FormatNumber, SevenSignificantDigitsPlainOrWithExponent) {
     const std::vector<std::pair<double, std::string>> cases = {
-        {12, " 12 "},          {-5, "-5 "},          {0, " 0 "},
-        {0.5, " .5 "},         {-0.25, "-.25 "},     {12.5, " 12.5 "},
-        {100, " 100 "},        {29, " 29 "},         {1234567, " 1234567 "},
-        {1e7, " 1E+07 "},      {12345678, " 1.234568E+07 "},
-        {0.0000001, " .0000001 "}, {1e-8, " 1E-08 "}, {2.0 / 3.0, " .6666667 "},
+        {12, " 12 "},
+        {-5, "-5 "},
+        {0, " 0 "},
+        {0.5, " .5 "},
+        {-0.25, "-.25 "},
+        {12.5, " 12.5 "},
+        {100, " 100 "},
+        {29, " 29 "},
+        {1234567, " 1234567 "},
+        {1e7, " 1E+07 "},
+        {12345678, " 1.234568E+07 "},
+        {0.0000001, " .0000001 "},
+        {1e-8, " 1E-08 "},
+        {2.0 / 3.0, " .6666667 "},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(formatNumber(value), text) << value;
 }
@@ -210,6 +222,62 @@ TEST_F(ConsoleTest, EditingKeysChangeTheEchoedLine) {
     display.type("\r");
     EXPECT_EQ(console.readLine(""), "XYbc");
     EXPECT_EQ(console.screen().rowText(5).substr(0, 7), "? XYbc ");
+}
+
+// Keys of an editing script: '{' Home, '}' End, '<' Left, '>' Right, '^' Ins,
+// '~' Del, '\b' Backspace; any other character is typed.
+std::vector<Key> scriptKeys(std::string_view script) {
+    std::vector<Key> keys;
+    for (const char c : script) {
+        switch (c) {
+            case '{':
+                keys.push_back(Key::extended(keys::kHome));
+                break;
+            case '}':
+                keys.push_back(Key::extended(keys::kEnd));
+                break;
+            case '<':
+                keys.push_back(Key::extended(keys::kLeft));
+                break;
+            case '>':
+                keys.push_back(Key::extended(keys::kRight));
+                break;
+            case '^':
+                keys.push_back(Key::extended(keys::kInsert));
+                break;
+            case '~':
+                keys.push_back(Key::extended(keys::kDelete));
+                break;
+            default:
+                keys.push_back(Key::character(static_cast<std::uint8_t>(c)));
+                break;
+        }
+    }
+    return keys;
+}
+
+TEST(LineEditor, StartsInOverwriteAndEditsAtTheCursor) {
+    struct Case {
+        const char* script;
+        const char* text;
+        std::size_t cursor;
+    };
+    const Case cases[] = {
+        {"ab{X", "Xb", 1},        // overwrite from the start
+        {"ab{^X", "Xab", 1},      // Ins: inserting
+        {"ab{^^X", "Xb", 1},      // Ins again: overwriting again
+        {"abc<<Y}Z", "aYcZ", 4},  // overwrite inside, append at the end
+        {"abc<\b", "ac", 1},      // Backspace takes the character before the cursor
+        {"abc{~", "bc", 0},       // Del the one under it
+        {"{\b~<ab>>", "ab", 2},   // nothing to delete or pass at either end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        LineEditor editor;
+        for (const Key key : scriptKeys(c.script)) editor.press(key);
+        EXPECT_EQ(editor.text(), c.text);
+        EXPECT_EQ(editor.cursor(), c.cursor);
+    }
 }
 
 TEST_F(ConsoleTest, EscEmptiesTheLineOnTheScreenToo) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "platform/Clock.hpp"
 #include "platform/Random.hpp"
 #include "platform/SystemClock.hpp"
@@ -22,7 +25,15 @@ TEST(Random, SeedTakesTheUpperWordsOfTheDoubleAndKeepsTheLowByte) {
         std::uint32_t upperBits;  // bits 8-23 after seeding
     };
     // 1.0 is 3FF0 0000 0000 0000: 3FF0 ^ 0000. 43200.5 is 40E5 1810 ...: 40E5 ^ 1810 = 58F5.
-    const Case cases[] = {{0.0, 0x0000}, {1.0, 0x3FF0}, {0.5, 0x3FE0}, {43200.5, 0x58F5}};
+    // The clock's single-precision readings: 43200.05 widens to 40E5 1801 A000 0000 and
+    // 86399.99 to 40F5 17FF E000 0000, whose words share bits (40E5 ^ 1801 = 58E4, where
+    // an OR would give 58E5; 40F5 ^ 17FF = 570A).
+    const Case cases[] = {{0.0, 0x0000},
+                          {1.0, 0x3FF0},
+                          {0.5, 0x3FE0},
+                          {43200.5, 0x58F5},
+                          {double(43200.05f), 0x58E4},
+                          {double(86399.99f), 0x570A}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clockValue);
         Random fresh;
@@ -63,14 +74,25 @@ TEST(TimeOfDay, ReadingsHoldForATickAndCountHundredths) {
     EXPECT_NEAR(noon, 45296.78, 0.06);
 }
 
-// A clock that never moves on, as at a stuck timer.
-class FrozenClock : public Clock {
-public:
-    double now() override { return 100.0; }
+// A clock that gives its readings in turn and then stays at the last one (a
+// single reading: a clock that never moves on, as at a stuck timer).
+class ScriptedClock : public Clock {
+  public:
+    explicit ScriptedClock(std::vector<double> readings) : readings_(std::move(readings)) {}
+    double now() override {
+        const double reading = readings_[std::min(taken, readings_.size() - 1)];
+        ++taken;
+        return reading;
+    }
     int msToNextTick() override { return 55; }
     void wait(int ms) override { waited += ms; }
     std::int64_t monotonicMicros() override { return waited * 1000; }
+
+    std::size_t taken = 0;
     std::int64_t waited = 0;
+
+  private:
+    std::vector<double> readings_;
 };
 
 TEST(PauseSeconds, LastsItsTimeToTheTick) {
@@ -89,9 +111,18 @@ TEST(PauseSeconds, OverMidnightEndsAtTheTenThousandthReading) {
     PauseSeconds(clock, 5);
     EXPECT_EQ(clock.elapsedMs() - (ManualClock::kDayMs - 1000), 10000);
 
-    FrozenClock frozen;
+    ScriptedClock frozen({100.0});
     PauseSeconds(frozen, 2);
     EXPECT_EQ(frozen.waited, 10000);
+}
+
+TEST(PauseSeconds, EndsAtTheReadingExactlyItsSecondsPastTheStart) {
+    for (const double seconds : {2.0, 3.0, 5.0}) {
+        SCOPED_TRACE(seconds);
+        ScriptedClock clock({100.0, 100.0 + seconds - 1, 100.0 + seconds, 100.0 + seconds + 1});
+        PauseSeconds(clock, seconds);
+        EXPECT_EQ(clock.taken, 3u);  // the start, one short, the exact one
+    }
 }
 
 TEST(PauseSeconds, ZeroSecondsTakesOneReading) {
