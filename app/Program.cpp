@@ -4,8 +4,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 
-#include "app/MainMenu.hpp"
 #include "platform/FailureStop.hpp"
 #include "platform/SystemClock.hpp"
 #include "platform/Terminal.hpp"
@@ -19,7 +19,57 @@ namespace {
 constexpr int kStatusFailure = 1;
 constexpr int kStatusBreak = 130;
 
+class TerminalEnding : public Ending {
+  public:
+    explicit TerminalEnding(Terminal& terminal) : terminal_(terminal) {}
+
+    void normalEnd() override { terminal_.close(false); }
+    void failureStop(const std::string& report) override { finishFailureStop(terminal_, report); }
+    void signalStop(int signal) override {
+        terminal_.close(false);
+        ::signal(signal, SIG_DFL);
+        raise(signal);
+    }
+
+  private:
+    Terminal& terminal_;
+};
+
 }  // namespace
+
+int runToExit(RunContext& context, const TestRunner& runTest, Ending& ending) {
+    // Every way out cuts off the sound and lets the terminal show the last screen.
+    auto leave = [&] {
+        context.music.resetMusic();
+        context.console.flush();
+    };
+    std::string report;
+    try {
+        runProgram(context, runTest);
+    } catch (const NormalEnd& end) {
+        leave();
+        ending.normalEnd();
+        return end.status();
+    } catch (const BreakStop&) {
+        leave();
+        ending.failureStop(breakReport());
+        return kStatusBreak;
+    } catch (const SignalStop& stop) {
+        leave();
+        ending.signalStop(stop.signal());
+        return 128 + stop.signal();
+    } catch (const Failure& failure) {
+        report = failureReport(failure);
+    } catch (const std::bad_alloc&) {
+        // The address of these two is this place.
+        report = failureReport(Failure(messages::kOutOfStringSpace));
+    } catch (...) {
+        report = failureReport(Failure(messages::kUnprintable));
+    }
+    leave();
+    ending.failureStop(report);
+    return kStatusFailure;
+}
 
 int runMain() {
     std::unique_ptr<Terminal> terminal;
@@ -36,37 +86,10 @@ int runMain() {
         terminal->idle(ms, false);
     });
     const std::unique_ptr<MusicPlayer> player = makeTunePlayer(clock);
-    MusicPlayer& music = *player;
     Random random;
-    RunContext context{console, music, clock, random};
-
-    // Every way out cuts off the sound and lets the terminal show the last screen.
-    auto leave = [&] {
-        music.resetMusic();
-        console.flush();
-    };
-    try {
-        runProgram(context, runTest);
-    } catch (const NormalEnd& end) {
-        leave();
-        terminal->close(false);
-        return end.status();
-    } catch (const Failure& failure) {
-        leave();
-        finishFailureStop(*terminal, failureReport(failure));
-        return kStatusFailure;
-    } catch (const BreakStop&) {
-        leave();
-        finishFailureStop(*terminal, breakReport());
-        return kStatusBreak;
-    } catch (const SignalStop& stop) {
-        leave();
-        terminal->close(false);
-        signal(stop.signal(), SIG_DFL);
-        raise(stop.signal());
-        return 128 + stop.signal();
-    }
-    return 0;
+    RunContext context{console, *player, clock, random};
+    TerminalEnding ending(*terminal);
+    return runToExit(context, runTest, ending);
 }
 
 }  // namespace quorvane

@@ -8,8 +8,9 @@ namespace quorvane {
 // A platform operation that failed: the program ends through the failure stop,
 // which reports `message()`. Thrown by platform code only, caught once in main.
 class Failure : public std::runtime_error {
-public:
-    // The defaults name the place that throws, for the report's address.
+  public:
+    // The defaults name the place that throws, for the report's address: its
+    // path from the source root (the build maps it so) and its line.
     explicit Failure(const std::string& message, const char* file = __builtin_FILE(),
                      unsigned line = __builtin_LINE())
         : std::runtime_error(message), file_(file), line_(line) {}
@@ -18,24 +19,24 @@ public:
     const char* file() const { return file_; }
     unsigned line() const { return line_; }
 
-private:
+  private:
     const char* file_;
     unsigned line_;
 };
 
 // Ctrl-C or Ctrl-Break while an answer is typed.
 class BreakStop : public std::runtime_error {
-public:
+  public:
     BreakStop() : std::runtime_error("*Break*") {}
 };
 
 // The end of the program without a report: quitting, or a rejected question file.
 class NormalEnd {
-public:
+  public:
     explicit NormalEnd(int status) : status_(status) {}
     int status() const { return status_; }
 
-private:
+  private:
     int status_;
 };
 

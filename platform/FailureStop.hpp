@@ -20,7 +20,8 @@ std::string failureReport(const Failure& failure);
 std::string breakReport();
 
 // The location of a place in the source as the report writes it: a segment
-// from the file's name and an offset from the line.
+// from the file's path below the source root and an offset from the line, so
+// the same failure has the same address in every build.
 std::string reportAddress(const char* file, unsigned line);
 
 // Ends the program's use of the terminal after a failure or a break: the last

@@ -1,33 +1,28 @@
-#include "platform/FailureStop.hpp"
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 
-#include <gtest/gtest.h>
-
+#include "platform/FailureStop.hpp"
 #include "platform/InputFile.hpp"
 
 namespace quorvane {
 namespace {
 
-TEST(FailureReport, HasTheExactShape) {
-    const std::string report = failureReport(Failure("File not found"));
-    EXPECT_TRUE(std::regex_match(
-        report, std::regex("\r\nFile not found in module QUORVANE at address [0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << report;
-    EXPECT_EQ(reportAddress("quiz/Asking.cpp", 0x2A), reportAddress("quiz/Asking.cpp", 0x2A));
+TEST(FailureReport, HasTheExactShapeAndTheSameAddressInEveryBuild) {
+    EXPECT_EQ(failureReport(Failure("File not found", "platform/InputFile.cpp", 0x5D)),
+              "\r\nFile not found in module QUORVANE at address FB5F:005D\r\n");
+    EXPECT_EQ(reportAddress("quiz/Asking.cpp", 0x2A), "E118:002A");
     EXPECT_EQ(reportAddress("x", 0x12345).substr(4), ":2345");
     EXPECT_EQ(breakReport(), "*Break*");
 }
 
 // Each test works in a directory of its own.
 class InputFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         directory_ = std::filesystem::temp_directory_path() /
                      ("quorvane-input-" + std::to_string(getpid()) + "-" +
@@ -74,6 +69,18 @@ TEST_F(InputFileTest, OpenFailuresCarryTheirMessages) {
     EXPECT_EQ(failureOf("missing/quest1"), "Path not found");
     std::ofstream("plain") << "x";
     EXPECT_EQ(failureOf("plain/quest1"), "Path not found");
+}
+
+// The place a failure names is its path from the source root, whichever
+// directory the program was built in.
+TEST_F(InputFileTest, AFailureNamesItsPlaceFromTheSourceRoot) {
+    try {
+        InputFile file("quest1");
+        FAIL() << "opened a missing file";
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.file(), "platform/InputFile.cpp");
+        EXPECT_EQ(reportAddress(failure.file(), failure.line()).substr(0, 5), "FB5F:");
+    }
 }
 
 TEST_F(InputFileTest, UnreadableFileIsAnAccessError) {

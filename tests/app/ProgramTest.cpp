@@ -1,0 +1,90 @@
+// Every way out of the program, each caught once: quitting, a break, and every
+// failure through the one failure stop, also those without a message of their own.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "app/Program.hpp"
+#include "platform/Failure.hpp"
+#include "platform/MemoryDisplay.hpp"
+
+namespace quorvane {
+namespace {
+
+class RecordingMusic : public MusicPlayer {
+  public:
+    void playMusic(std::string_view) override {}
+    void resetMusic() override { ++resets; }
+    int resets = 0;
+};
+
+class RecordingEnding : public Ending {
+  public:
+    void normalEnd() override { ways.push_back("normal end"); }
+    void failureStop(const std::string& report) override {
+        ways.push_back("failure stop");
+        reports.push_back(report);
+    }
+    void signalStop(int signal) override { ways.push_back("signal " + std::to_string(signal)); }
+    std::vector<std::string> ways;
+    std::vector<std::string> reports;
+};
+
+struct EndCase {
+    const char* name;
+    std::function<void()> thrower;  // run where a test would start
+    int status;
+    const char* way;
+    const char* reportStart;  // "" when there is no report
+};
+
+const std::string kIn = " in module QUORVANE at address ";
+
+const EndCase kEndCases[] = {
+    {"quit", [] { throw NormalEnd(0); }, 0, "normal end", ""},
+    {"rejected file", [] { throw NormalEnd(1); }, 1, "normal end", ""},
+    {"break", [] { throw BreakStop(); }, 130, "failure stop", "*Break*"},
+    {"failure", [] { throw Failure("File not found"); }, 1, "failure stop", "\r\nFile not found"},
+    {"no memory", [] { throw std::bad_alloc(); }, 1, "failure stop", "\r\nOut of string space"},
+    {"table accessor", [] { (void)std::vector<int>(3).at(3); }, 1, "failure stop",
+     "\r\nUnprintable error"},
+    {"not an exception class", [] { throw 42; }, 1, "failure stop", "\r\nUnprintable error"},
+};
+
+TEST(RunToExit, EveryWayOutEndsOnceWithItsStatusAndReport) {
+    for (const EndCase& c : kEndCases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        MemoryDisplay display{clock};
+        Console console{display};
+        RecordingMusic music;
+        Random random;
+        RunContext context{console, music, clock, random};
+        RecordingEnding ending;
+        display.type("a");
+        const int status = runToExit(
+            context, [&](RunContext&, std::string_view) { c.thrower(); }, ending);
+
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(ending.ways, std::vector<std::string>{c.way});
+        EXPECT_EQ(music.resets, 2) << "the menu's reset, then the sound cut off on the way out";
+        const std::string start = c.reportStart;
+        if (start.empty()) {
+            EXPECT_TRUE(ending.reports.empty());
+        } else if (start == "*Break*") {
+            EXPECT_EQ(ending.reports, std::vector<std::string>{start});
+        } else {
+            ASSERT_EQ(ending.reports.size(), 1u);
+            const std::string& report = ending.reports[0];
+            EXPECT_EQ(report.substr(0, start.size() + kIn.size()), start + kIn) << report;
+            EXPECT_EQ(report.size(), start.size() + kIn.size() + 9 + 2)
+                << report;  // XXXX:XXXX CR LF
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvane
