@@ -21,8 +21,12 @@ constexpr bool isAcceptedTotal(long total) {
 inline constexpr long kLargestAcceptedTotal =
     *std::max_element(acceptedTotals.begin(), acceptedTotals.end());
 
-// A file longer than this holds more than its tables can, even in NUL bytes,
-// which count for nothing: it is rejected without reading on to its end.
+// A file longer than this is rejected without reading on. NUL bytes count for
+// nothing and are dropped as they are read, so memory is no reason; but an
+// acceptable file has at most kLargestAcceptedTotal characters in at most
+// kMaxLines lines, so beyond a few kilobytes it could only go on in NUL bytes,
+// which no question file holds, and reading on would let a huge or sparse file
+// (whose holes read as NUL bytes) hold the quiz for as long as reading it takes.
 inline constexpr long kMaxFileBytes = 1L << 20;
 
 inline constexpr std::string_view kAlteredFileText = "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!";
