@@ -1,20 +1,20 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README, `make run` and `make test`, and the two
+# sanitizer trees that CI runs as well: `make test-san` and `make test-tsan`.
 BUILD_DIR ?= build
+SAN_BUILD_DIR ?= build-san
+TSAN_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
+# Most of the tests' time is end-to-end tests waiting in real time (pauses of
+# 2 to 5 seconds), so twice as many tests run at once as there are cores.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DQUORVANE_WERROR=ON
 endif
+SAN_CMAKE_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+CTEST = ctest --output-on-failure -j $(TEST_JOBS) --test-dir
 
-# The second build of `make test`: the whole tree with AddressSanitizer and
-# UndefinedBehaviorSanitizer, every finding fatal. Its programs carry default
-# sanitizer options (tests/robustness/SanitizerDefaults.cpp) because the
-# end-to-end tests start the program with an environment of their own.
-SAN_BUILD_DIR ?= build-san
-SAN_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
-SAN_DEFAULTS := $(SAN_BUILD_DIR)/sanitizer-defaults.o
-
-.PHONY: all setup build build-san run test clean
+.PHONY: all setup build run test test-san test-tsan clean
 
 all: build
 
@@ -28,20 +28,23 @@ build: setup
 run: build
 	cd data && ../$(BUILD_DIR)/quorvane
 
-$(SAN_DEFAULTS): tests/robustness/SanitizerDefaults.cpp | setup
-	@mkdir -p $(SAN_BUILD_DIR)
-	@clang++ -O2 -c $< -o $@
+# One tree, every test in it.
+test: build
+	$(CTEST) $(BUILD_DIR)
 
-build-san: setup $(SAN_DEFAULTS)
-	@cmake -S . -B $(SAN_BUILD_DIR) $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCMAKE_CXX_COMPILER=clang++ "-DCMAKE_CXX_FLAGS=$(SAN_FLAGS)" \
-	  -DCMAKE_CXX_STANDARD_LIBRARIES=$(abspath $(SAN_DEFAULTS)) >/dev/null
+# The whole tree with AddressSanitizer and UndefinedBehaviorSanitizer; every
+# test but the install tests, any finding fatal.
+test-san: setup
+	@cmake -S . -B $(SAN_BUILD_DIR) $(SAN_CMAKE_FLAGS) -DQUORVANE_SANITIZE=address,undefined >/dev/null
 	@cmake --build $(SAN_BUILD_DIR) -j $(JOBS)
+	$(CTEST) $(SAN_BUILD_DIR) -LE install
 
-# Every test in both builds; the install tests only in the first.
-test: build build-san
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
-	ctest --test-dir $(SAN_BUILD_DIR) --output-on-failure -j $(JOBS) -LE install
+# ThreadSanitizer: the tests that run the tune player's thread and the
+# terminal's signals (the labels `threads` and `e2e`), any finding fatal.
+test-tsan: setup
+	@cmake -S . -B $(TSAN_BUILD_DIR) $(SAN_CMAKE_FLAGS) -DQUORVANE_SANITIZE=thread >/dev/null
+	@cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
+	$(CTEST) $(TSAN_BUILD_DIR) -L '^(threads|e2e)$$'
 
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(TSAN_BUILD_DIR)

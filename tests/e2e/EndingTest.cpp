@@ -1,6 +1,5 @@
 // The ways a run ends other than quitting: the failure stop for a missing
 // question file, Ctrl-C while an answer is typed, and an altered question file.
-#include <regex>
 
 #include "ProgramFixture.hpp"
 #include "quiz/QuestionFile.hpp"
@@ -40,10 +39,7 @@ TEST_F(FailureStop, MissingQuestionFileIsReportedAndAKeyEndsTheProgram) {
     const auto report = s.find("File not found in module QUORVANE at address ");
     ASSERT_TRUE(report) << s.dump();
     EXPECT_EQ(report->col, 1) << s.dump();
-    EXPECT_TRUE(std::regex_match(
-        s.row(report->row),
-        std::regex("File not found in module QUORVANE at address [0-9A-F]{4}:[0-9A-F]{4} *")))
-        << s.dump();
+    EXPECT_TRUE(s.hasText(report->row, 1, missingFileReportLine() + "  ")) << s.dump();
     EXPECT_TRUE(s.hasText(report->row + 2, 1, "Hit any key to return to system")) << s.dump();
     EXPECT_FALSE(s.altScreen) << "the report is written to the user's own screen";
 

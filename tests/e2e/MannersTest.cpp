@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "ProgramFixture.hpp"
 
@@ -108,10 +107,7 @@ TEST_F(Manners, WithStandardOutputRedirectedTheReportGoesThereWithoutAKeyWait) {
     ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s));
     EXPECT_TRUE(terminalGivenBack());
     const std::string report = readWholeFile(dir_.path() / "report.txt");
-    EXPECT_TRUE(
-        std::regex_match(report, std::regex("\r\nFile not found in module QUORVANE at address "
-                                            "[0-9A-F]{4}:[0-9A-F]{4}\r\n")))
-        << "report.txt holds: " << report;
+    EXPECT_EQ(report, missingFileReport());
     EXPECT_FALSE(term().screen().contains("Hit any key")) << term().screen().dump();
 }
 
@@ -182,7 +178,8 @@ TEST_F(Manners, WithoutAnyTerminalOneLineGoesToStandardErrorAndTheStatusIs1) {
     }
     EXPECT_EQ(ExitStatus::fromWait(status), ExitStatus::withCode(1));
     const std::string message = readWholeFile(err);
-    EXPECT_TRUE(std::regex_match(message, std::regex("[^\n]+\n"))) << "stderr: " << message;
+    EXPECT_TRUE(message.size() > 1 && message.find('\n') == message.size() - 1)
+        << "one line on stderr: " << message;
     EXPECT_EQ(readWholeFile(out), "") << "no escape codes in the redirected output";
 }
 

@@ -4,6 +4,8 @@
 #include <array>
 #include <sstream>
 
+#include "platform/FailureStop.hpp"
+#include "platform/InputFile.hpp"
 #include "quiz/QuestionFile.hpp"
 
 namespace quorvane::e2e {
@@ -39,6 +41,21 @@ int terminalColour(int pc) {
 
 std::string acceptableQuestionFile(const std::vector<Question>& questions) {
     return withCrLf(padToTotal(questionFileLines(questions), quorvane::acceptedTotals[0]));
+}
+
+std::string ProgramTest::missingFileReport() const {
+    try {
+        InputFile file((dir_.path() / "quest1").string());
+    } catch (const Failure& failure) {
+        return failureReport(failure);
+    }
+    ADD_FAILURE() << "quest1 is in the fixture directory";
+    return {};
+}
+
+std::string ProgramTest::missingFileReportLine() const {
+    const std::string report = missingFileReport();
+    return report.size() < 4 ? report : report.substr(2, report.size() - 4);
 }
 
 LaunchOptions ProgramTest::launchOptions() const {

@@ -67,6 +67,13 @@ class ProgramTest : public ::testing::Test {
     // screen, the cursor shown, normal colours and normal cursor keys.
     ::testing::AssertionResult terminalGivenBack();
 
+    // The report the program writes when quest1 is missing from the fixture
+    // directory, made here by the same code: the address is the same in every
+    // build, so the program's must match it exactly.
+    std::string missingFileReport() const;
+    // Its text as it stands on its row, without the line breaks around it.
+    std::string missingFileReportLine() const;
+
     TempDir dir_;
 
   private:

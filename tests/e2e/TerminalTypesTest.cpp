@@ -3,7 +3,6 @@
 // colour erase and padding in its strings. And the types it cannot use.
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "ProgramFixture.hpp"
 
@@ -57,10 +56,7 @@ TEST_P(TerminalType, ShowsTheMenuAndReportsAtTheCursor) {
     term().type("a");
     ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
     Screen s = term().screen();
-    EXPECT_TRUE(std::regex_match(
-        s.row(2),
-        std::regex("File not found in module QUORVANE at address [0-9A-F]{4}:[0-9A-F]{4} *")))
-        << s.dump();
+    EXPECT_TRUE(s.hasText(2, 1, missingFileReportLine() + "  ")) << s.dump();
     EXPECT_TRUE(s.hasText(4, 1, "Hit any key to return to system")) << s.dump();
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(1)));
     EXPECT_TRUE(terminalGivenBack());
@@ -130,8 +126,10 @@ TEST_P(UnusableTerminalType, IsNamedOnStandardErrorAndTheTerminalIsUntouched) {
     ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s));
     std::ifstream in(dir_.path() / "err.txt");
     const std::string message{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_TRUE(std::regex_match(message, std::regex("quorvane: [^\n]*TERM[^\n]*set TERM[^\n]*\n")))
-        << message;
+    EXPECT_TRUE(message.starts_with("quorvane: ") &&
+                message.find("set TERM") != std::string::npos &&
+                message.find('\n') == message.size() - 1)
+        << "one line that names TERM: " << message;
     EXPECT_NE(message.find(GetParam().problem), std::string::npos) << message;
     EXPECT_EQ(term().output(), "");
     EXPECT_TRUE(term().modesNow() == term().modesBeforeStart());

@@ -16,8 +16,9 @@ namespace {
 
 std::vector<std::filesystem::path> inputsOf(const std::string& target) {
     std::vector<std::filesystem::path> inputs;
-    for (const char* root : {QUORVANE_FIXTURES_DIR, QUORVANE_SEEDS_DIR}) {
-        const std::filesystem::path directory = std::filesystem::path(root) / target;
+    for (const char* root : {"tests/robustness/fixtures", "fuzz/seeds"}) {
+        const std::filesystem::path directory =
+            std::filesystem::path(QUORVANE_SOURCE_DIR) / root / target;
         if (!std::filesystem::is_directory(directory)) continue;
         for (const auto& entry : std::filesystem::directory_iterator(directory)) {
             if (entry.is_regular_file()) inputs.push_back(entry.path());
