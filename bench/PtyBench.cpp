@@ -94,6 +94,23 @@ void print(std::string_view name, double value) {
     std::printf("%.*s %.4f\n", static_cast<int>(name.size()), name.data(), value);
 }
 
+// The process's memory now, as `when`_hwm_kb, `when`_uss_kb (of which
+// `when`_dirty_kb written), `when`_pss_kb. VmHWM is the peak of resident
+// pages, shared ones counted whole; USS is what only this process holds (what
+// ending it would free), PSS its pages with each shared page divided among the
+// processes that map it. The clean part of USS is pages of files (the program,
+// its libraries) that no other process maps at the moment, so it moves with
+// the machine; the written part is the program's own doing.
+void printMemory(std::string_view when, pid_t pid) {
+    const std::string prefix(when);
+    print(prefix + "_hwm_kb", static_cast<double>(procKb(pid, "status", "VmHWM")));
+    const long clean = procKb(pid, "smaps_rollup", "Private_Clean");
+    const long dirty = procKb(pid, "smaps_rollup", "Private_Dirty");
+    print(prefix + "_uss_kb", clean < 0 || dirty < 0 ? -1.0 : static_cast<double>(clean + dirty));
+    print(prefix + "_dirty_kb", static_cast<double>(dirty));
+    print(prefix + "_pss_kb", static_cast<double>(procKb(pid, "smaps_rollup", "Pss")));
+}
+
 double ms(std::int64_t ns) {
     return static_cast<double>(ns) / 1e6;
 }
@@ -128,7 +145,7 @@ void runMenu(const Options& options) {
     print("menu_ms", ms(frameEnd - session.startNs()));
     print("first_byte_ms", ms(session.firstByteNs() - session.startNs()));
     print("menu_bytes", static_cast<double>(session.bytes()));
-    print("menu_hwm_kb", static_cast<double>(statusKb(session.pid(), "VmHWM")));
+    printMemory("menu", session.pid());
     session.stop(SIGTERM, 2000);
 }
 
@@ -322,7 +339,7 @@ void runQuiz(const Options& options) {
     const auto [nextRow, nextColumn] = session.cursor();
     answer(session, "Z", nextRow, nextColumn);
     measureTune(session, kWrong, tuneSeconds(music, quorvane::kWrongTune), "tune_wrong");
-    print("test_hwm_kb", static_cast<double>(statusKb(session.pid(), "VmHWM")));
+    printMemory("test", session.pid());
     session.stop(SIGTERM, 2000);
 }
 

@@ -95,8 +95,8 @@ double cpuPercentExact(const CpuSample& from, const CpuSample& to) {
     return elapsed > 0 ? 100.0 * static_cast<double>(to.runNs - from.runNs) / elapsed : 0.0;
 }
 
-long statusKb(pid_t pid, std::string_view field) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+long procKb(pid_t pid, std::string_view file, std::string_view field) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/" + std::string(file));
     std::string line;
     while (std::getline(in, line)) {
         if (line.compare(0, field.size(), field) == 0 && line.size() > field.size() &&

@@ -34,8 +34,9 @@ CpuSample sampleCpu(pid_t pid);
 double cpuPercent(const CpuSample& from, const CpuSample& to);
 double cpuPercentExact(const CpuSample& from, const CpuSample& to);
 
-// A field of /proc/PID/status in kB (VmHWM, VmRSS), or -1.
-long statusKb(pid_t pid, std::string_view field);
+// A field in kB of /proc/PID/`file`: status (VmHWM, VmRSS) or smaps_rollup
+// (Pss, Private_Clean, Private_Dirty); -1 when it is missing.
+long procKb(pid_t pid, std::string_view file, std::string_view field);
 
 class PtySession {
   public:
