@@ -14,7 +14,7 @@ endif
 SAN_CMAKE_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
 CTEST = ctest --output-on-failure -j $(TEST_JOBS) --test-dir
 
-.PHONY: all setup build run test test-san test-tsan clean
+.PHONY: all setup build run test test-san test-tsan format-check format clean
 
 all: build
 
@@ -45,6 +45,13 @@ test-tsan: setup
 	@cmake -S . -B $(TSAN_BUILD_DIR) $(SAN_CMAKE_FLAGS) -DQUORVANE_SANITIZE=thread >/dev/null
 	@cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
 	$(CTEST) $(TSAN_BUILD_DIR) -L '^(threads|e2e)$$'
+
+# Every C++ file as .clang-format has it: checked by CI, applied by `make format`.
+format-check: setup
+	@scripts/format-check
+
+format: setup
+	@scripts/format-check --fix
 
 clean:
 	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(TSAN_BUILD_DIR)

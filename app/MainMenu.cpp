@@ -13,7 +13,9 @@ constexpr int kIdleMs = 1000;
 
 // Every visit to the menu starts the program afresh: each test keeps its state
 // in its own TestRun, which is gone by now, so only the music player is left.
-void resetProgramState(RunContext& context) { context.music.resetMusic(); }
+void resetProgramState(RunContext& context) {
+    context.music.resetMusic();
+}
 
 void drawMenu(Console& console) {
     console.setColor(pc::kBrightWhite, pc::kBlack, pc::kLightBlue);

@@ -9,7 +9,7 @@ namespace quorvane {
 // falling back to 0 at midnight. Also the one way the program lets time pass,
 // so that every timed rule can run against a fake clock in tests.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
 
     // The current reading: seconds since midnight with two decimals, held at

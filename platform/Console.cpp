@@ -14,19 +14,26 @@ namespace {
 constexpr std::string_view kRedo = "Redo from start";
 constexpr int kKeyWaitMs = 1000;
 
-bool inRange(int value, int low, int high) { return value >= low && value <= high; }
+bool inRange(int value, int low, int high) {
+    return value >= low && value <= high;
+}
 
-[[noreturn]] void illegalFunctionCall(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+[[noreturn]] void illegalFunctionCall(const char* file = __builtin_FILE(),
+                                      unsigned line = __builtin_LINE()) {
     throw Failure(messages::kIllegalFunctionCall, file, line);
 }
 
-bool isBlank(char c) { return c == ' '; }
+bool isBlank(char c) {
+    return c == ' ';
+}
 
 }  // namespace
 
 Console::Console(Display& display) : display_(display) {}
 
-void Console::clearScreen() { screen_.clear(foreground_, background_ & 7); }
+void Console::clearScreen() {
+    screen_.clear(foreground_, background_ & 7);
+}
 
 void Console::setTextMode(std::optional<int> columns) {
     if (!columns) return;
@@ -66,7 +73,9 @@ void Console::printText(std::string_view text, bool lineEnd) {
     if (lineEnd) screen_.lineEnd(foreground_, bg);
 }
 
-void Console::printNumber(double value) { printText(formatNumber(value), false); }
+void Console::printNumber(double value) {
+    printText(formatNumber(value), false);
+}
 
 std::optional<Key> Console::pollKey() {
     flush();
@@ -78,7 +87,9 @@ void Console::waitForKey(int ms) {
     display_.idle(ms, true);
 }
 
-void Console::flush() { display_.show(screen_, false); }
+void Console::flush() {
+    display_.show(screen_, false);
+}
 
 Key Console::readKey() {
     display_.show(screen_, true);

@@ -16,7 +16,7 @@ namespace quorvane {
 // Screen value, shown on a Display. A position or colour out of range throws
 // Failure("Illegal function call"); Ctrl-C in readLine throws BreakStop.
 class Console {
-public:
+  public:
     explicit Console(Display& display);
 
     void clearScreen();
@@ -46,7 +46,7 @@ public:
     int border() const { return border_; }
     bool keyLineShown() const { return keyLineShown_; }
 
-private:
+  private:
     Key readKey();
     std::string editLine();
 

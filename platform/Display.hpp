@@ -10,7 +10,7 @@ namespace quorvane {
 // Where the Console's screen is shown and its keys come from: the real terminal,
 // or an in-memory display with scripted keys in tests.
 class Display {
-public:
+  public:
     virtual ~Display() = default;
 
     // Shows the screen; the cursor is visible only when asked for.

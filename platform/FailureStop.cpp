@@ -13,13 +13,16 @@ namespace {
 
 constexpr int kSettleMs = 500;
 
-void writeOut(std::string_view text) { writeAll(STDOUT_FILENO, text); }
+void writeOut(std::string_view text) {
+    writeAll(STDOUT_FILENO, text);
+}
 
 }  // namespace
 
 std::string reportAddress(const char* file, unsigned line) {
     unsigned segment = 0x1000;
-    for (const char* c = file; *c != '\0'; ++c) segment = (segment * 31 + static_cast<unsigned char>(*c)) & 0xFFFF;
+    for (const char* c = file; *c != '\0'; ++c)
+        segment = (segment * 31 + static_cast<unsigned char>(*c)) & 0xFFFF;
     char text[16];
     std::snprintf(text, sizeof text, "%04X:%04X", segment, line & 0xFFFF);
     return text;
@@ -32,7 +35,9 @@ std::string failureReport(const Failure& failure) {
            reportAddress(failure.file(), failure.line()) + "\r\n";
 }
 
-std::string breakReport() { return "*Break*"; }
+std::string breakReport() {
+    return "*Break*";
+}
 
 void finishFailureStop(Terminal& terminal, const std::string& report) {
     terminal.close(true);

@@ -100,7 +100,9 @@ InputFile::InputFile(std::string_view name) {
     }
 }
 
-InputFile::~InputFile() { close(); }
+InputFile::~InputFile() {
+    close();
+}
 
 void InputFile::close() {
     if (fd_ >= 0) ::close(fd_);

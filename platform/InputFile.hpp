@@ -10,7 +10,7 @@ namespace quorvane {
 // A file read byte by byte from its start. Opening and reading failures throw
 // Failure with the message the failure stop reports.
 class InputFile {
-public:
+  public:
     // Opens `name` in the current directory, the name matched without regard to case.
     explicit InputFile(std::string_view name);
     ~InputFile();
@@ -25,7 +25,7 @@ public:
 
     void close();
 
-private:
+  private:
     bool refill();
 
     int fd_ = -1;

@@ -10,7 +10,7 @@ namespace quorvane {
 // The answer line being typed: its text, the cursor within it and the insert
 // flag. Drawing is the Console's; this only applies keys.
 class LineEditor {
-public:
+  public:
     static constexpr std::size_t kMaxLength = 255;
 
     enum class Outcome {
@@ -26,7 +26,7 @@ public:
     std::size_t cursor() const { return cursor_; }
     bool inserting() const { return inserting_; }
 
-private:
+  private:
     bool handleMotion(Key key);
     bool handleDeletion(Key key);
     Outcome handleCharacter(std::uint8_t code);

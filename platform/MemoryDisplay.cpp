@@ -27,7 +27,8 @@ void MemoryDisplay::idle(int ms, bool untilKey) {
     clock_.advance(ms);
     if (!untilKey) return;
     starvedMs_ += ms;
-    if (starvedMs_ > kStarvedLimitMs) throw std::logic_error("the program waits for a key that no script types");
+    if (starvedMs_ > kStarvedLimitMs)
+        throw std::logic_error("the program waits for a key that no script types");
 }
 
 void MemoryDisplay::type(std::string_view text) {

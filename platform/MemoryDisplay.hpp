@@ -13,7 +13,7 @@ namespace quorvane {
 // A display held in memory, with keys typed from a script and time kept by a
 // ManualClock: a whole test runs on it in tests and measurements, without a terminal.
 class MemoryDisplay : public Display {
-public:
+  public:
     // Called when the program waits for a key and none is scripted: the place to
     // look at the screen and type the next keys. Without one, running out of keys
     // throws, so a test can never hang.
@@ -39,7 +39,7 @@ public:
     int beeps() const { return beeps_; }
     bool hasKeys() const { return !keys_.empty(); }
 
-private:
+  private:
     ManualClock& clock_;
     std::deque<Key> keys_;
     Starved starved_;

@@ -6,7 +6,7 @@ namespace quorvane {
 
 // Plays tunes written in the music-string notation while the program goes on.
 class MusicPlayer {
-public:
+  public:
     virtual ~MusicPlayer() = default;
 
     // Queues the whole tune and returns once at most one note is still to start

@@ -6,7 +6,7 @@ namespace quorvane {
 
 // The 24-bit linear congruential generator: x' = (x * 16598013 + 12820163) mod 2^24.
 class Random {
-public:
+  public:
     static constexpr std::uint32_t kStartState = 0x050000;  // 327680
 
     // The next value v, 0 <= v < 1.
@@ -18,7 +18,7 @@ public:
 
     std::uint32_t state() const { return state_; }
 
-private:
+  private:
     std::uint32_t state_ = kStartState;
 };
 

@@ -4,7 +4,9 @@
 
 namespace quorvane {
 
-Screen::Screen() { clear(7, 0); }
+Screen::Screen() {
+    clear(7, 0);
+}
 
 void Screen::clear(std::uint8_t fg, std::uint8_t bg) {
     for (auto& row : cells_) row.fill(Cell{' ', fg, bg});

@@ -22,7 +22,7 @@ struct Cell {
 // wraps after the last column, going below row 24 scrolls rows 1-24, and row 25
 // never scrolls. Rows and columns count from 1.
 class Screen {
-public:
+  public:
     static constexpr int kRows = 25;
     static constexpr int kColumns = 80;
     static constexpr int kScrollRows = 24;
@@ -52,7 +52,7 @@ public:
 
     friend bool operator==(const Screen&, const Screen&) = default;
 
-private:
+  private:
     void scrollUp(std::uint8_t fg, std::uint8_t bg);
 
     std::array<std::array<Cell, kColumns>, kRows> cells_;

@@ -17,7 +17,7 @@ int msToNextTickAt(std::int64_t msSinceMidnight);
 // The operating system's time of day. Waiting is handed to `waiter`, so that the
 // terminal is looked after (keys kept, resizes drawn) while the program pauses.
 class SystemClock : public Clock {
-public:
+  public:
     using Waiter = std::function<void(int ms)>;
 
     explicit SystemClock(Waiter waiter = {});
@@ -28,14 +28,14 @@ public:
     void wait(int ms) override;
     std::int64_t monotonicMicros() override;
 
-private:
+  private:
     static std::int64_t msSinceMidnight();
     Waiter waiter_;
 };
 
 // A clock that moves only when the program waits: for tests and measurements.
 class ManualClock : public Clock {
-public:
+  public:
     explicit ManualClock(std::int64_t startMsSinceMidnight = 12 * 3600 * 1000)
         : ms_(startMsSinceMidnight) {}
 
@@ -49,7 +49,7 @@ public:
 
     static constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 
-private:
+  private:
     std::atomic<std::int64_t> ms_;  // read by the tune player's thread too
 };
 

@@ -10,7 +10,7 @@ namespace quorvane {
 
 // Where the tune player's samples go: 16-bit mono at kSampleRate.
 class ToneOutput {
-public:
+  public:
     static constexpr int kSampleRate = 48000;
     // The lead of an output that may take everything at once.
     static constexpr std::int64_t kUnpaced = std::numeric_limits<std::int64_t>::max() / 4;

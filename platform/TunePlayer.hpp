@@ -24,7 +24,7 @@ namespace quorvane {
 // after the call. The program's thread alone calls the operations, and only
 // it waits on the clock.
 class TunePlayer : public MusicPlayer {
-public:
+  public:
     using OutputOpener = std::function<std::unique_ptr<ToneOutput>()>;
 
     // Time from the call that starts a timeline to its first sound: the player
@@ -42,7 +42,7 @@ public:
     void playMusic(std::string_view tune) override;
     void resetMusic() override;
 
-private:
+  private:
     // A tone (or a silence, at frequency 0) on a timeline, in samples from its
     // start; the timeline's sample 0 is heard at `timelineStart`.
     struct Segment {

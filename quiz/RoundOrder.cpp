@@ -1,6 +1,5 @@
 #include "quiz/RoundOrder.hpp"
 
-
 namespace quorvane {
 
 void startRound(TestRun& run, Clock& clock, Random& random) {

@@ -65,7 +65,7 @@ struct TestRun {
     std::string& answer(int number) { return at(answers, number); }
     const std::string& answer(int number) const { return at(answers, number); }
 
-private:
+  private:
     // The file's index keeps every position within its table; a position
     // outside one is a fault of the program, never a write beyond the table.
     template <typename Table>

@@ -1,7 +1,6 @@
-#include "app/MainMenu.hpp"
-
 #include <gtest/gtest.h>
 
+#include "app/MainMenu.hpp"
 #include "platform/Failure.hpp"
 #include "platform/MemoryDisplay.hpp"
 #include "support/ScreenText.hpp"
@@ -14,14 +13,14 @@ using testing::rows;
 using testing::screenText;
 
 class CountingMusic : public MusicPlayer {
-public:
+  public:
     void playMusic(std::string_view) override {}
     void resetMusic() override { ++resets; }
     int resets = 0;
 };
 
 class MainMenuTest : public ::testing::Test {
-protected:
+  protected:
     // Runs the program until it ends, recording the tests it starts.
     int runToEnd() {
         try {
@@ -63,13 +62,16 @@ const std::string kMenuScreen = rows({
 TEST_F(MainMenuTest, DrawsTheMenuInItsColoursAndWaitsWithTheCursorAt1_57) {
     display.onStarved([&](MemoryDisplay& d) {
         EXPECT_EQ(screenText(d.screen()), kMenuScreen);
-        EXPECT_EQ(colorRow(d.screen(), 5), std::string(21, '.') + paint("THE QUORVANE PROGRAM BY VELDRANE", '4'));
-        EXPECT_EQ(colorRow(d.screen(), 10).substr(15),
-                  paint("TYPE THE ", 'f') + paint("LETTER ", 'c') + paint("OF THE TEST THAT YOU WANT", 'f'));
+        EXPECT_EQ(colorRow(d.screen(), 5),
+                  std::string(21, '.') + paint("THE QUORVANE PROGRAM BY VELDRANE", '4'));
+        EXPECT_EQ(colorRow(d.screen(), 10).substr(15), paint("TYPE THE ", 'f') +
+                                                           paint("LETTER ", 'c') +
+                                                           paint("OF THE TEST THAT YOU WANT", 'f'));
         for (int row = 13; row <= 16; ++row) {
             const std::string text = d.screen().rowText(row).substr(18, 35);
-            EXPECT_EQ(colorRow(d.screen(), row), std::string(15, '.') + "c" +
-                                                     paint(") " + text.substr(0, text.find_last_not_of(' ') + 1), 'e'));
+            EXPECT_EQ(colorRow(d.screen(), row),
+                      std::string(15, '.') + "c" +
+                          paint(") " + text.substr(0, text.find_last_not_of(' ') + 1), 'e'));
         }
         EXPECT_EQ(d.screen().cursorRow(), 1);
         EXPECT_EQ(d.screen().cursorColumn(), 57);
@@ -81,7 +83,8 @@ TEST_F(MainMenuTest, DrawsTheMenuInItsColoursAndWaitsWithTheCursorAt1_57) {
 }
 
 TEST_F(MainMenuTest, LettersInEitherCaseChooseAndEveryOtherKeyIsIgnored) {
-    for (const char c : std::string("xZ0\r ")) display.press(Key::character(static_cast<std::uint8_t>(c)));
+    for (const char c : std::string("xZ0\r "))
+        display.press(Key::character(static_cast<std::uint8_t>(c)));
     display.press(Key::character(keys::kEsc));
     display.press(Key::extended(keys::kF1));
     display.press(Key::extended(30));  // Alt-A: scan 30 behind a zero character
@@ -105,7 +108,7 @@ TEST_F(MainMenuTest, EveryVisitResetsTheMusicAndRedrawsTheSameMenu) {
 
 // A clock that remembers what the console showed while the program paused.
 class WatchingClock : public ManualClock {
-public:
+  public:
     void wait(int ms) override {
         if (console != nullptr) shown.push_back(screenText(console->screen()));
         ManualClock::wait(ms);
@@ -131,7 +134,8 @@ TEST(MainMenuQuit, SaysGoodbyeForFiveSecondsThenClearsAndEnds) {
     }
     ASSERT_FALSE(clock.shown.empty());
     for (const std::string& screen : clock.shown) {
-        EXPECT_EQ(screen, rows({{15, std::string(14, ' ') + "Hope you enjoyed the program. Bye!"}}));
+        EXPECT_EQ(screen,
+                  rows({{15, std::string(14, ' ') + "Hope you enjoyed the program. Bye!"}}));
     }
     EXPECT_EQ(colorRow(console.screen(), 15), "");
     EXPECT_NEAR(static_cast<double>(clock.elapsedMs() - start), 5000, 55);

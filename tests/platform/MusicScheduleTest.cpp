@@ -1,12 +1,11 @@
-#include "platform/MusicSchedule.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "platform/MusicSchedule.hpp"
 
 namespace quorvane {
 namespace {
@@ -33,12 +32,27 @@ std::vector<MusicNote> allAlike(std::vector<int> pitches, int sound, int silence
 }
 
 const TuneCase kTuneCases[] = {
-    {"RightAnswer", {}, kRightTune,
-     allAlike({699, 880, 523, 659, 784, 988, 587}, 136, 19), 1085, 175, {230, 3, 4}},
-    {"WrongAnswerAt120", {}, kWrongTune,
-     {{294, 130, 18}, {294, 130, 18}, {294, 130, 18}, {233, 525, 75}}, 1044, 619, {120, 1, 4}},
-    {"WrongAnswerAt230", {230, 3, 4}, kWrongTune,
-     {{294, 67, 9}, {294, 67, 9}, {294, 67, 9}, {233, 273, 39}}, 540, 322, {230, 1, 4}},
+    {"RightAnswer",
+     {},
+     kRightTune,
+     allAlike({699, 880, 523, 659, 784, 988, 587}, 136, 19),
+     1085,
+     175,
+     {230, 3, 4}},
+    {"WrongAnswerAt120",
+     {},
+     kWrongTune,
+     {{294, 130, 18}, {294, 130, 18}, {294, 130, 18}, {233, 525, 75}},
+     1044,
+     619,
+     {120, 1, 4}},
+    {"WrongAnswerAt230",
+     {230, 3, 4},
+     kWrongTune,
+     {{294, 67, 9}, {294, 67, 9}, {294, 67, 9}, {233, 273, 39}},
+     540,
+     322,
+     {230, 1, 4}},
 };
 
 class MusicScheduleTable : public testing::TestWithParam<TuneCase> {};
@@ -91,12 +105,12 @@ struct PitchCase {
 
 TEST(MusicPitch, followsTheTopOctaveHalvedAndRoundedHalfUp) {
     const PitchCase cases[] = {
-        {2, 9, 440},   {6, 0, 4186}, {6, 11, 7902}, {6, 9, 7040}, {0, 9, 110},
-        {3, 5, 699},   // 5588 / 8 = 698.5, rounded up
-        {3, 4, 659},   // 5274 / 8 = 659.25
-        {3, 11, 988},  // 7902 / 8 = 987.75
-        {1, 10, 233},  // 7459 / 32 = 233.09
-        {0, 0, 65},    // 4186 / 64 = 65.4
+        {2, 9, 440},  {6, 0, 4186}, {6, 11, 7902},
+        {6, 9, 7040}, {0, 9, 110},  {3, 5, 699},  // 5588 / 8 = 698.5, rounded up
+        {3, 4, 659},                              // 5274 / 8 = 659.25
+        {3, 11, 988},                             // 7902 / 8 = 987.75
+        {1, 10, 233},                             // 7459 / 32 = 233.09
+        {0, 0, 65},                               // 4186 / 64 = 65.4
     };
     for (const PitchCase& c : cases) {
         SCOPED_TRACE("octave " + std::to_string(c.octave) + " semitone " +
@@ -114,7 +128,7 @@ TEST(MusicPitch, theTopOctaveTableIsTheFormulaRounded) {
 
 TEST(MusicTime, aNoteSoundsSevenEighthsAndIsSilentForTheRest) {
     // Units are 96000 / (tempo x length), floored; u units last u + u/2 ticks.
-    EXPECT_EQ(makeNote(440, 120, 4), (MusicNote{440, 262, 37}));  // 200 units: 175 + 25
+    EXPECT_EQ(makeNote(440, 120, 4), (MusicNote{440, 262, 37}));   // 200 units: 175 + 25
     EXPECT_EQ(makeNote(440, 32, 1), (MusicNote{440, 3937, 562}));  // 3000 units: 2625 + 375
     // The shortest note there is: 5 units, 4 of them sounding, no silence.
     EXPECT_EQ(makeNote(440, 255, 64), (MusicNote{440, 6, 0}));

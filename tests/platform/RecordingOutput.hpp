@@ -51,7 +51,7 @@ struct Recording {
 
 // Takes every sample at once, as fast as it is offered, and keeps it.
 class RecordingOutput : public ToneOutput {
-public:
+  public:
     explicit RecordingOutput(Recording& recording) : recording_(recording) {}
 
     std::int64_t leadMicros() const override { return kUnpaced; }
@@ -75,7 +75,7 @@ public:
         recording_.changed.notify_all();
     }
 
-private:
+  private:
     Recording& recording_;
 };
 
@@ -92,7 +92,7 @@ inline TunePlayer::OutputOpener openRecording(Recording& recording) {
 // A clock that moves only when the program waits; the player thread may read
 // it at any time.
 class FakeClock : public Clock {
-public:
+  public:
     double now() override { return static_cast<double>(micros_.load() % kDayMicros) / 1e6; }
     int msToNextTick() override { return 1; }
     void wait(int ms) override { micros_ += std::int64_t{ms} * 1000; }
@@ -100,7 +100,7 @@ public:
 
     void advance(std::int64_t micros) { micros_ += micros; }
 
-private:
+  private:
     static constexpr std::int64_t kDayMicros = 24LL * 3600 * 1000000;
     std::atomic<std::int64_t> micros_{8LL * 3600 * 1000000};
 };

@@ -1,5 +1,3 @@
-#include "platform/ToneOutput.hpp"
-
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "RecordingOutput.hpp"
+#include "platform/ToneOutput.hpp"
 
 namespace quorvane {
 namespace {
@@ -34,8 +33,7 @@ TEST(MusicToneSample, isASineOfTheGivenPitchAtAModerateLevelThatNeverTouchesZero
     // top of the top octave, and the shortest tone there can be (one tick).
     for (const Case c : {Case{233, 43255, 1}, Case{988, 5519, 1}, Case{294, 5519, 1},
                          Case{7902, 4800, 1}, Case{7902, 82, 0.01 * 7902}}) {
-        SCOPED_TRACE(std::to_string(c.frequency) + " Hz, " + std::to_string(c.frames) +
-                     " samples");
+        SCOPED_TRACE(std::to_string(c.frequency) + " Hz, " + std::to_string(c.frames) + " samples");
         const auto samples = tone(c.frequency, c.frames);
         const auto stretches = stretchesOf(samples);
         ASSERT_EQ(stretches.size(), 1u);
@@ -74,10 +72,10 @@ void forgetAlsaConfiguration() {
 // ALSA's default device pointed elsewhere through an .asoundrc in a home of
 // its own, as a user of the program would do it.
 class MusicAlsaDevice : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        home_ = std::filesystem::temp_directory_path() /
-                ("quorvane-alsa-" + std::to_string(getpid()));
+        home_ =
+            std::filesystem::temp_directory_path() / ("quorvane-alsa-" + std::to_string(getpid()));
         std::filesystem::create_directories(home_);
         oldHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", home_.c_str(), 1);

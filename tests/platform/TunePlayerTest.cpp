@@ -1,5 +1,3 @@
-#include "platform/TunePlayer.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "RecordingOutput.hpp"
+#include "platform/TunePlayer.hpp"
 
 namespace quorvane {
 namespace {
@@ -20,12 +19,14 @@ std::size_t frameAtTick(int ticks) {
     return static_cast<std::size_t>(std::int64_t{ticks} * 48000 * 2048 / 1193180);
 }
 
-double ticksIn(std::int64_t micros) { return static_cast<double>(micros) / kTickMicros; }
+double ticksIn(std::int64_t micros) {
+    return static_cast<double>(micros) / kTickMicros;
+}
 
 // A player on a fake clock that records what it plays; a timeline starts at
 // the very moment of the call, so the time a call takes is its return point.
 class MusicPlayerTest : public testing::Test {
-protected:
+  protected:
     std::int64_t play(const char* tune) {
         const std::int64_t start = clock.monotonicMicros();
         player.playMusic(tune);
@@ -56,8 +57,7 @@ struct ReturnCase {
     friend void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class MusicPlayerReturn : public MusicPlayerTest,
-                         public testing::WithParamInterface<ReturnCase> {};
+class MusicPlayerReturn : public MusicPlayerTest, public testing::WithParamInterface<ReturnCase> {};
 
 TEST_P(MusicPlayerReturn, returnsAsTheTuneNearsItsEndAndLetsTheRestSoundOn) {
     const ReturnCase& c = GetParam();
@@ -71,8 +71,8 @@ TEST_P(MusicPlayerReturn, returnsAsTheTuneNearsItsEndAndLetsTheRestSoundOn) {
     const auto samples = samplesOnceThereAre(frameAtTick(c.totalTicks));
     EXPECT_EQ(samples.size(), frameAtTick(c.totalTicks));
     const double endMicros = static_cast<double>(samples.size()) * 1e6 / 48000;
-    EXPECT_NEAR(ticksIn(static_cast<std::int64_t>(endMicros)) - ticksIn(elapsed),
-                c.returnBeforeEnd, 1.0);
+    EXPECT_NEAR(ticksIn(static_cast<std::int64_t>(endMicros)) - ticksIn(elapsed), c.returnBeforeEnd,
+                1.0);
 }
 
 const ReturnCase kReturnCases[] = {
@@ -183,7 +183,8 @@ TEST_F(MusicPlayerTest, opensTheOutputWhenTheFirstTunePlaysAndKeepsIt) {
 
 TEST(MusicPlayerWithoutDevice, keepsTheSameTimingInSilence) {
     FakeClock clock;
-    TunePlayer player(clock, [] { return std::unique_ptr<ToneOutput>(); }, 0);
+    TunePlayer player(
+        clock, [] { return std::unique_ptr<ToneOutput>(); }, 0);
     for (const char* tune : {kRightTune, kWrongTune}) {
         SCOPED_TRACE(tune);
         const std::int64_t start = clock.monotonicMicros();

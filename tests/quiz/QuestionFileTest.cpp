@@ -163,7 +163,7 @@ const std::string kTwoQuestions =
                "a text line", "QQ", "XXX", "CC", "some word", "AA"});
 
 class LoadTest : public ::testing::Test {
-protected:
+  protected:
     // Loads and indexes `name`, returning the exit status if the file is rejected.
     std::optional<int> load(const std::string& name) {
         try {

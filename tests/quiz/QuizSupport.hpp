@@ -26,12 +26,12 @@ namespace quorvane::testing {
 
 // Keeps every tune played and every reset, in order, in a shared log.
 class RecordingMusic : public MusicPlayer {
-public:
+  public:
     explicit RecordingMusic(std::vector<std::string>& log) : log_(log) {}
     void playMusic(std::string_view tune) override { log_.push_back("tune " + std::string(tune)); }
     void resetMusic() override { log_.push_back("reset"); }
 
-private:
+  private:
     std::vector<std::string>& log_;
 };
 
@@ -44,7 +44,7 @@ struct Pause {
 // A ManualClock seen through the program's pauses: each pause (a first reading
 // followed by waits) is logged with the console's screen at its start.
 class PauseRecorder : public Clock {
-public:
+  public:
     PauseRecorder(ManualClock& clock, const Console& console, std::vector<std::string>& log)
         : clock_(clock), console_(console), log_(log) {}
 
@@ -59,7 +59,7 @@ public:
 
     const std::vector<Pause>& pauses() const { return pauses_; }
 
-private:
+  private:
     ManualClock& clock_;
     const Console& console_;
     std::vector<std::string>& log_;
@@ -84,7 +84,7 @@ struct InMemoryRun {
 // The current directory moved to a fresh scratch directory for the test's
 // lifetime, where question files are written.
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory();
     ~ScratchDirectory();
     ScratchDirectory(const ScratchDirectory&) = delete;
@@ -93,7 +93,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     void write(const std::string& name, std::string_view bytes) const;
 
-private:
+  private:
     std::filesystem::path previous_;
     std::filesystem::path path_;
 };

@@ -18,7 +18,7 @@ using testing::runWithLines;
 // A clock whose reading moves on by one timer tick at every reading, so that
 // every slot of a round is reseeded from a different value.
 class TickPerReadingClock : public Clock {
-public:
+  public:
     double now() override {
         manual_.advance(manual_.msToNextTick());
         return manual_.now();
@@ -27,7 +27,7 @@ public:
     void wait(int ms) override { manual_.wait(ms); }
     std::int64_t monotonicMicros() override { return manual_.monotonicMicros(); }
 
-private:
+  private:
     ManualClock manual_;
 };
 
