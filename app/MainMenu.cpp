@@ -1,7 +1,7 @@
 #include "app/MainMenu.hpp"
 
-#include "platform/Failure.hpp"
-#include "platform/PcColor.hpp"
+#include "console/PcColor.hpp"
+#include "system/Failure.hpp"
 
 namespace quorvane {
 

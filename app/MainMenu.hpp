@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/RunContext.hpp"
+#include "quiz/RunContext.hpp"
 
 namespace quorvane {
 

@@ -6,11 +6,11 @@
 #include <memory>
 #include <new>
 
-#include "platform/FailureStop.hpp"
-#include "platform/SystemClock.hpp"
-#include "platform/Terminal.hpp"
-#include "platform/TunePlayer.hpp"
+#include "app/FailureStop.hpp"
 #include "quiz/TestFlow.hpp"
+#include "sound/TunePlayer.hpp"
+#include "system/SystemClock.hpp"
+#include "terminal/Terminal.hpp"
 
 namespace quorvane {
 

@@ -20,11 +20,11 @@
 #include <stdexcept>
 
 #include "PtySession.hpp"
-#include "platform/Console.hpp"
-#include "platform/MemoryDisplay.hpp"
-#include "platform/MusicSchedule.hpp"
+#include "console/Console.hpp"
+#include "console/MemoryDisplay.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
+#include "sound/MusicSchedule.hpp"
 
 namespace bench {
 

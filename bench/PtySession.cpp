@@ -16,7 +16,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/Cp437.hpp"
+#include "console/Utf8.hpp"
 
 namespace bench {
 

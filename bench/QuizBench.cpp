@@ -18,12 +18,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/Console.hpp"
-#include "platform/MemoryDisplay.hpp"
-#include "platform/Random.hpp"
-#include "platform/SystemClock.hpp"
+#include "console/Console.hpp"
+#include "console/MemoryDisplay.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
+#include "system/ManualClock.hpp"
+#include "system/Random.hpp"
 
 namespace {
 

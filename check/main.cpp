@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.hpp"
-#include "platform/InputFile.hpp"
 #include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/QuestionHints.hpp"
 #include "quiz/QuestionPreview.hpp"
+#include "system/Failure.hpp"
+#include "system/InputFile.hpp"
 
 namespace {
 

@@ -9,20 +9,20 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Console.hpp"
-#include "platform/Failure.hpp"
-#include "platform/KeyDecoder.hpp"
-#include "platform/LineEditor.hpp"
-#include "platform/MemoryDisplay.hpp"
-#include "platform/MusicPlayer.hpp"
-#include "platform/MusicSchedule.hpp"
-#include "platform/Random.hpp"
-#include "platform/RunContext.hpp"
-#include "platform/SystemClock.hpp"
+#include "console/Console.hpp"
+#include "console/LineEditor.hpp"
+#include "console/MemoryDisplay.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
+#include "quiz/RunContext.hpp"
 #include "quiz/TestRun.hpp"
+#include "sound/MusicPlayer.hpp"
+#include "sound/MusicSchedule.hpp"
+#include "system/Failure.hpp"
+#include "system/ManualClock.hpp"
+#include "system/Random.hpp"
+#include "terminal/KeyDecoder.hpp"
 
 namespace quorvane::fuzz {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/PcColor.hpp"
+#include "console/PcColor.hpp"
 #include "quiz/QuestionFile.hpp"
 
 namespace quorvane {

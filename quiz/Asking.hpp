@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/RunContext.hpp"
+#include "quiz/RunContext.hpp"
 #include "quiz/TestRun.hpp"
 
 namespace quorvane {

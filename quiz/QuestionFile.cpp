@@ -1,8 +1,8 @@
 #include "quiz/QuestionFile.hpp"
 
-#include "platform/Failure.hpp"
-#include "platform/InputFile.hpp"
-#include "platform/PcColor.hpp"
+#include "console/PcColor.hpp"
+#include "system/Failure.hpp"
+#include "system/InputFile.hpp"
 
 namespace quorvane {
 

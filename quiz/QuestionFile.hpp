@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/Console.hpp"
+#include "console/Console.hpp"
 #include "quiz/AcceptedTotals.hpp"
 #include "quiz/LineReader.hpp"
 #include "quiz/TestRun.hpp"

@@ -3,18 +3,19 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/Console.hpp"
-#include "platform/Cp437.hpp"
-#include "platform/Failure.hpp"
-#include "platform/MemoryDisplay.hpp"
-#include "platform/MusicPlayer.hpp"
-#include "platform/Random.hpp"
-#include "platform/RunContext.hpp"
-#include "platform/SystemClock.hpp"
+#include "console/Console.hpp"
+#include "console/Cp437.hpp"
+#include "console/MemoryDisplay.hpp"
+#include "console/Utf8.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
+#include "quiz/RunContext.hpp"
 #include "quiz/TestRun.hpp"
+#include "sound/MusicPlayer.hpp"
+#include "system/Failure.hpp"
+#include "system/ManualClock.hpp"
+#include "system/Random.hpp"
 
 namespace quorvane {
 

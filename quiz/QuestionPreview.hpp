@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Screen.hpp"
+#include "console/Screen.hpp"
 
 namespace quorvane {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Clock.hpp"
-#include "platform/Random.hpp"
 #include "quiz/TestRun.hpp"
+#include "system/Clock.hpp"
+#include "system/Random.hpp"
 
 namespace quorvane {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/PcColor.hpp"
+#include "console/PcColor.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/RunContext.hpp"
+#include "quiz/RunContext.hpp"
 #include "quiz/TestRun.hpp"
 
 namespace quorvane {

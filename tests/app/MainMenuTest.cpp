@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "app/MainMenu.hpp"
-#include "platform/Failure.hpp"
-#include "platform/MemoryDisplay.hpp"
+#include "console/MemoryDisplay.hpp"
 #include "support/ScreenText.hpp"
+#include "system/Failure.hpp"
 
 namespace quorvane {
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/Program.hpp"
-#include "platform/Failure.hpp"
-#include "platform/MemoryDisplay.hpp"
+#include "console/MemoryDisplay.hpp"
+#include "system/Failure.hpp"
 
 namespace quorvane {
 namespace {

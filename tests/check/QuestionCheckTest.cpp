@@ -11,10 +11,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/Failure.hpp"
 #include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/QuizSupport.hpp"
+#include "system/Failure.hpp"
 
 namespace quorvane {
 namespace {

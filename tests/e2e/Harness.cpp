@@ -18,7 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "platform/Cp437.hpp"
+#include "console/Utf8.hpp"
 
 namespace quorvane::e2e {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <sstream>
 
-#include "platform/FailureStop.hpp"
-#include "platform/InputFile.hpp"
+#include "app/FailureStop.hpp"
 #include "quiz/QuestionFile.hpp"
+#include "system/InputFile.hpp"
 
 namespace quorvane::e2e {
 

@@ -3,11 +3,11 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Console.hpp"
-#include "platform/Failure.hpp"
-#include "platform/LineEditor.hpp"
-#include "platform/MemoryDisplay.hpp"
+#include "console/Console.hpp"
+#include "console/LineEditor.hpp"
+#include "console/MemoryDisplay.hpp"
 #include "support/ScreenText.hpp"
+#include "system/Failure.hpp"
 
 namespace quorvane {
 namespace {

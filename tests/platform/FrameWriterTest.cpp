@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/FrameWriter.hpp"
+#include "terminal/FrameWriter.hpp"
 
 namespace quorvane {
 namespace {

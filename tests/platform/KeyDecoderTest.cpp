@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/KeyDecoder.hpp"
+#include "terminal/KeyDecoder.hpp"
 
 namespace quorvane {
 

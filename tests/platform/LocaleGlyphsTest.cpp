@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/LocaleGlyphs.hpp"
+#include "terminal/LocaleGlyphs.hpp"
 
 namespace quorvane {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/MusicSchedule.hpp"
+#include "sound/MusicSchedule.hpp"
 
 namespace quorvane {
 namespace {

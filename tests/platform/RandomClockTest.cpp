@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/Clock.hpp"
-#include "platform/Random.hpp"
-#include "platform/SystemClock.hpp"
+#include "system/Clock.hpp"
+#include "system/ManualClock.hpp"
+#include "system/Random.hpp"
 
 namespace quorvane {
 namespace {

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "platform/Clock.hpp"
-#include "platform/ToneOutput.hpp"
-#include "platform/TunePlayer.hpp"
+#include "sound/ToneOutput.hpp"
+#include "sound/TunePlayer.hpp"
+#include "system/Clock.hpp"
 
 namespace quorvane {
 

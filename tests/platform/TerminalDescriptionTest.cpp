@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/TerminalDescription.hpp"
+#include "terminal/TerminalDescription.hpp"
 
 namespace quorvane {
 namespace {

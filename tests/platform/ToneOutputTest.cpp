@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "RecordingOutput.hpp"
-#include "platform/ToneOutput.hpp"
+#include "sound/ToneOutput.hpp"
 
 namespace quorvane {
 namespace {

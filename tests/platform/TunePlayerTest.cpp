@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "RecordingOutput.hpp"
-#include "platform/TunePlayer.hpp"
+#include "sound/TunePlayer.hpp"
 
 namespace quorvane {
 namespace {

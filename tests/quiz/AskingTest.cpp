@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "QuizSupport.hpp"
-#include "platform/Failure.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
+#include "system/Failure.hpp"
 
 namespace quorvane {
 namespace {

@@ -12,15 +12,15 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Clock.hpp"
-#include "platform/Console.hpp"
-#include "platform/MemoryDisplay.hpp"
-#include "platform/MusicPlayer.hpp"
-#include "platform/Random.hpp"
-#include "platform/RunContext.hpp"
-#include "platform/Screen.hpp"
-#include "platform/SystemClock.hpp"
+#include "console/Console.hpp"
+#include "console/MemoryDisplay.hpp"
+#include "console/Screen.hpp"
+#include "quiz/RunContext.hpp"
 #include "quiz/TestRun.hpp"
+#include "sound/MusicPlayer.hpp"
+#include "system/Clock.hpp"
+#include "system/ManualClock.hpp"
+#include "system/Random.hpp"
 
 namespace quorvane::testing {
 

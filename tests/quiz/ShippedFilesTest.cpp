@@ -10,10 +10,10 @@
 #include <string>
 
 #include "QuizSupport.hpp"
-#include "platform/Failure.hpp"
 #include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
+#include "system/Failure.hpp"
 
 namespace quorvane {
 namespace {

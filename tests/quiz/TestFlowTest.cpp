@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "QuizSupport.hpp"
-#include "platform/PcColor.hpp"
+#include "console/PcColor.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"

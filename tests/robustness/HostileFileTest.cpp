@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "QuizSupport.hpp"
-#include "platform/Failure.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
+#include "system/Failure.hpp"
 
 namespace quorvane {
 namespace {

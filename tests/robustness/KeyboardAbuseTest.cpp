@@ -3,9 +3,9 @@
 #include <string>
 
 #include "QuizSupport.hpp"
-#include "platform/Failure.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
+#include "system/Failure.hpp"
 
 namespace quorvane {
 namespace {

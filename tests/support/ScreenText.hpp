@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Screen.hpp"
+#include "console/Screen.hpp"
 
 namespace quorvane::testing {
 

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/Display.hpp"
+#include "console/Key.hpp"
+#include "console/PcColor.hpp"
+#include "console/Screen.hpp"
+
+namespace quorvane {
+
+// The program's screen and keyboard: the PC text console's operations over a
+// Screen value, shown on a Display. A position or colour out of range throws
+// Failure("Illegal function call"); Ctrl-C in readLine throws BreakStop.
+class Console {
+  public:
+    explicit Console(Display& display);
+
+    void clearScreen();
+    // 40 or 80 columns, or absent to keep the width; a change clears the screen.
+    void setTextMode(std::optional<int> columns);
+    void hideKeyLine() { keyLineShown_ = false; }
+    // Each colour may be absent to keep it; later output only.
+    void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt,
+                  std::optional<int> border = std::nullopt);
+    void moveCursor(int row, int column);
+    void printText(std::string_view text, bool lineEnd);
+    void printNumber(double value);
+    // Never waits: the next key typed, if any.
+    std::optional<Key> pollKey();
+    // Writes the prompt and "? ", reads an edited line, goes to column 1 of the
+    // next row and returns the line's value.
+    std::string readLine(std::string_view prompt);
+
+    // Waits up to `ms` for a key to be typed, without taking it.
+    void waitForKey(int ms);
+    // Shows what has changed without waiting.
+    void flush();
+
+    const Screen& screen() const { return screen_; }
+    int foreground() const { return foreground_; }
+    int background() const { return background_; }
+    int border() const { return border_; }
+    bool keyLineShown() const { return keyLineShown_; }
+
+  private:
+    Key readKey();
+    std::string editLine();
+
+    Display& display_;
+    Screen screen_;
+    std::uint8_t foreground_ = pc::kWhite;
+    std::uint8_t background_ = pc::kBlack;
+    std::uint8_t border_ = pc::kBlack;
+    bool keyLineShown_ = false;
+};
+
+// The text printNumber writes: a blank (or "-"), the digits, a blank.
+std::string formatNumber(double value);
+
+// The value of an edited input line, or nothing when the line must be typed again
+// (a comma outside quotes, or more than blanks after a closing quote).
+std::optional<std::string> inputValue(std::string_view line);
+
+}  // namespace quorvane

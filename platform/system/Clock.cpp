@@ -1,0 +1,49 @@
+#include "system/Clock.hpp"
+
+#include <algorithm>
+
+namespace quorvane {
+
+namespace {
+// The PC timer counts 1193180 / 65536 ticks a second; whole numbers keep the
+// arithmetic exact.
+constexpr std::int64_t kTimerCounts = 1193180;
+constexpr std::int64_t kCountsPerTick = 65536;
+
+// Ticks since midnight at `ms` (not negative).
+std::int64_t ticksAt(std::int64_t ms) {
+    return ms * kTimerCounts / (kCountsPerTick * 1000);
+}
+// The first millisecond at which tick `tick` has begun.
+std::int64_t tickStartMs(std::int64_t tick) {
+    return (tick * kCountsPerTick * 1000 + kTimerCounts - 1) / kTimerCounts;
+}
+}  // namespace
+
+double timeOfDayReading(std::int64_t msSinceMidnight) {
+    const std::int64_t tick = ticksAt(msSinceMidnight);
+    const std::int64_t hundredths = tick * kCountsPerTick * 100 / kTimerCounts;
+    const float seconds = static_cast<float>(hundredths / 100);
+    return static_cast<double>(seconds + static_cast<float>(hundredths % 100) / 100.0f);
+}
+
+int msToNextTickAt(std::int64_t msSinceMidnight) {
+    const std::int64_t next = tickStartMs(ticksAt(msSinceMidnight) + 1);
+    return static_cast<int>(std::max<std::int64_t>(1, next - msSinceMidnight));
+}
+
+void PauseSeconds(Clock& clock, double seconds) {
+    constexpr int kMaxReadings = 10000;
+    const double start = clock.now();
+    // Readings come about 1 ms apart. Those that fall within one tick of the
+    // clock would all read the same, so they are counted without waking for each.
+    int readings = 0;
+    while (readings < kMaxReadings) {
+        const int step = std::clamp(clock.msToNextTick(), 1, kMaxReadings - readings);
+        clock.wait(step);
+        readings += step;
+        if (clock.now() - start >= seconds) return;
+    }
+}
+
+}  // namespace quorvane

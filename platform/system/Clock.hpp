@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quorvane {
+
+// The time of day as the program sees it: seconds since midnight in hundredths,
+// advancing in steps of the PC timer tick (65536 / 1193180 s, about 55 ms) and
+// falling back to 0 at midnight. Also the one way the program lets time pass,
+// so that every timed rule can run against a fake clock in tests.
+class Clock {
+  public:
+    virtual ~Clock() = default;
+
+    // The current reading: seconds since midnight with two decimals, held at
+    // single precision (the generator's seeding rule depends on its bits).
+    virtual double now() = 0;
+
+    // Milliseconds until the reading can next change (at least 1).
+    virtual int msToNextTick() = 0;
+
+    // Lets about `ms` milliseconds pass without using the processor.
+    virtual void wait(int ms) = 0;
+
+    // A monotonic time in microseconds, for schedules that must not jump.
+    virtual std::int64_t monotonicMicros() = 0;
+};
+
+// The PC timer: 1193180 Hz divided by 65536.
+inline constexpr double kTimerHz = 1193180.0;
+inline constexpr double kTickSeconds = 65536.0 / kTimerHz;
+
+// The reading of a clock that stands `msSinceMidnight` into the day: the start
+// of the current timer tick, in hundredths, at single precision.
+double timeOfDayReading(std::int64_t msSinceMidnight);
+// Milliseconds from `msSinceMidnight` until the next timer tick (at least 1).
+int msToNextTickAt(std::int64_t msSinceMidnight);
+
+// Reads the clock once as the start, then up to 10000 more times about 1 ms
+// apart; returns as soon as a reading is `seconds` past the start, and after
+// the 10000th reading in any case (so a pause over midnight still ends).
+void PauseSeconds(Clock& clock, double seconds);
+
+}  // namespace quorvane

@@ -1,0 +1,41 @@
+#include "system/SystemClock.hpp"
+
+#include <time.h>
+
+namespace quorvane {
+
+SystemClock::SystemClock(Waiter waiter) : waiter_(std::move(waiter)) {}
+
+std::int64_t SystemClock::msSinceMidnight() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return (local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec) * 1000 +
+           now.tv_nsec / 1000000;
+}
+
+double SystemClock::now() {
+    return timeOfDayReading(msSinceMidnight());
+}
+
+int SystemClock::msToNextTick() {
+    return msToNextTickAt(msSinceMidnight());
+}
+
+void SystemClock::wait(int ms) {
+    if (waiter_) {
+        waiter_(ms);
+        return;
+    }
+    const timespec pause{ms / 1000, (ms % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+std::int64_t SystemClock::monotonicMicros() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,229 @@
+#include "terminal/FrameWriter.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "console/Cp437.hpp"
+
+namespace quorvane {
+
+namespace {
+
+// PC colour numbers in the terminal's order: the PC counts blue, green, red;
+// terminals red, green, blue.
+constexpr std::array<int, 8> kTerminalColor = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// A frame that changes more than this is also tried as a clear and a redraw.
+constexpr std::size_t kTryRepaintBytes = 64;
+// Blanking a row's tail with one control string beats writing this many blanks.
+constexpr int kClearTailCells = 5;
+// Writing this many unchanged cells again is shorter than moving the cursor past them.
+constexpr int kWriteThroughCells = 4;
+
+bool isBlank(const Cell& cell) {
+    return cell.ch == ' ' || cell.ch == 0;
+}
+
+// The colours of most blank cells: the screen is cleared in them.
+Cell commonBlank(const Screen& screen, int rows) {
+    std::array<int, 32 * 8> counts{};
+    for (int row = 1; row <= rows; ++row) {
+        for (int column = 1; column <= Screen::kColumns; ++column) {
+            const Cell& cell = screen.at(row, column);
+            if (isBlank(cell)) ++counts[cell.fg * 8 + (cell.bg & 7)];
+        }
+    }
+    const auto most = std::max_element(counts.begin(), counts.end()) - counts.begin();
+    return Cell{' ', static_cast<std::uint8_t>(most / 8), static_cast<std::uint8_t>(most % 8)};
+}
+
+}  // namespace
+
+// Clearing leaves the cells in the colour set only where the terminal has
+// background colour erase; without colours there is no colour to keep.
+bool FrameWriter::clearsInColour() const {
+    return strings_.backColorErase || !strings_.colors;
+}
+
+FrameWriter::Pen FrameWriter::penFor(const Cell& cell) const {
+    const int color = cell.fg & 15;
+    Pen pen;
+    pen.fg = kTerminalColor[color & 7] + (strings_.manyColors ? (color & 8) : 0);
+    pen.bg = kTerminalColor[cell.bg & 7];
+    pen.bold = !strings_.manyColors && (color & 8) != 0;
+    pen.blink = cell.fg >= 16;
+    return pen;
+}
+
+std::string FrameWriter::setPen(const Cell& cell, State& state) const {
+    const Pen want = penFor(cell);
+    Pen& have = state.pen;
+    std::string out;
+    if (!have.known || (have.bold && !want.bold) || (have.blink && !want.blink)) {
+        out += strings_.reset;
+        have = Pen{};
+        have.known = true;
+    }
+    if (strings_.colors) {
+        if (have.fg != want.fg) {
+            out += strings_.foreground(want.fg);
+            have.fg = want.fg;
+        }
+        if (have.bg != want.bg) {
+            out += strings_.background(want.bg);
+            have.bg = want.bg;
+        }
+    }
+    if (want.bold && !have.bold) {
+        out += strings_.bold;
+        have.bold = true;
+    }
+    if (want.blink && !have.blink) {
+        out += strings_.blink;
+        have.blink = true;
+    }
+    return out;
+}
+
+std::string FrameWriter::moveTo(int row, int column, State& state) const {
+    if (state.row == row && state.column == column) return {};
+    state.row = row;
+    state.column = column;
+    return strings_.moveTo(row, column);
+}
+
+std::string FrameWriter::drawCells(const Screen* from, const Cell& cleared, const Screen& to,
+                                   int rows, State& state, bool everything) const {
+    std::string out;
+    // What the terminal shows at a place: the last frame, or the cleared screen.
+    auto before = [&](int row, int column) -> const Cell& {
+        return from != nullptr ? from->at(row, column) : cleared;
+    };
+    auto draw = [&](int row, int column) {
+        const Cell& cell = to.at(row, column);
+        out += setPen(cell, state);
+        out += strings_.glyphs[cell.ch];
+        // After the last column the terminal's cursor waits to wrap: say nothing of it.
+        if (++state.column >= Screen::kColumns) state.row = state.column = -1;
+    };
+    for (int row = 1; row <= rows; ++row) {
+        // The row's tail that is blank in one colour may go with one clear.
+        const Cell& last = to.at(row, Screen::kColumns);
+        int tail = Screen::kColumns + 1;
+        if (isBlank(last)) {
+            while (tail > 1 && to.at(row, tail - 1) == last) --tail;
+        }
+        int changedInTail = 0;
+        for (int column = tail; column <= Screen::kColumns; ++column) {
+            if (everything || !(before(row, column) == to.at(row, column))) ++changedInTail;
+        }
+        const bool clearTail =
+            clearsInColour() && !strings_.clearToEnd.empty() && changedInTail >= kClearTailCells;
+        const int end = clearTail ? tail - 1 : Screen::kColumns;
+        for (int column = 1; column <= end; ++column) {
+            if (!everything && before(row, column) == to.at(row, column)) continue;
+            const int skipped = column - 1 - state.column;
+            if (state.row == row - 1 && skipped > 0 && skipped <= kWriteThroughCells) {
+                for (int between = state.column + 1; between < column; ++between)
+                    draw(row, between);
+            }
+            out += moveTo(row - 1, column - 1, state);
+            draw(row, column);
+        }
+        if (clearTail) {
+            out += moveTo(row - 1, tail - 1, state);
+            out += setPen(last, state);
+            out += strings_.clearToEnd;
+        }
+    }
+    return out;
+}
+
+std::string FrameWriter::repaint(const Screen& to, int rows, State& state) const {
+    const bool clearWorks = clearsInColour() && !strings_.clearScreen.empty();
+    const Cell blank = commonBlank(to, rows);
+    std::string out = setPen(blank, state);
+    out += strings_.clearScreen;
+    state.row = state.column = 0;
+    return out + drawCells(nullptr, blank, to, rows, state, !clearWorks);
+}
+
+std::string FrameWriter::update(const Screen& wanted, bool cursorVisible, int rows) {
+    std::string out;
+    if (!cursorVisible && cursorVisible_ != 0) {
+        out += strings_.hideCursor;
+        cursorVisible_ = 0;
+    }
+    if (!known_) {
+        state_ = State{};
+        out += repaint(wanted, rows, state_);
+    } else {
+        State changed = state_;
+        std::string cells = drawCells(&shown_, Cell{}, wanted, rows, changed, false);
+        if (cells.size() > kTryRepaintBytes) {
+            State cleared = state_;
+            std::string whole = repaint(wanted, rows, cleared);
+            if (whole.size() < cells.size()) {
+                cells = std::move(whole);
+                changed = cleared;
+            }
+        }
+        out += cells;
+        state_ = changed;
+    }
+    shown_ = wanted;
+    known_ = true;
+    const int row = std::min(wanted.cursorRow(), rows);
+    const int column = std::min(wanted.cursorColumn(), Screen::kColumns);
+    out += moveTo(row - 1, column - 1, state_);
+    if (cursorVisible && cursorVisible_ != 1) {
+        out += strings_.showCursor;
+        cursorVisible_ = 1;
+    }
+    return out;
+}
+
+// Plain text in the terminal's own colours, no colour codes at all: the PC's
+// colours were chosen for its black screen, and yellow or bright white text
+// left on a light terminal's background would be hard to read, while a black
+// block under it would stand out of every light terminal. The terminal's own
+// colours read well on whatever background the user chose.
+std::string FrameWriter::lastScreen(const Screen& screen, bool toCursor) const {
+    auto rowEnd = [&](int row) {
+        int end = Screen::kColumns;
+        while (end > 0 && isBlank(screen.at(row, end))) --end;
+        return end;
+    };
+    // The normal end blanks row 25 (it holds the key line).
+    int last = toCursor ? Screen::kRows : Screen::kScrollRows;
+    while (last > 0 && rowEnd(last) == 0) --last;
+    const int cursorRow = screen.cursorRow();
+    const int cursorColumn = std::min(screen.cursorColumn(), Screen::kColumns + 1);
+    if (toCursor) last = std::max(last, cursorRow);
+    // A report follows at the cursor, as on the PC: back up to it once the
+    // rows are written, where the terminal can; else end the rows there.
+    const std::string up =
+        last > cursorRow && strings_.cursorUp ? strings_.cursorUp(last - cursorRow) : "";
+    const std::string right =
+        cursorColumn > 1 && strings_.cursorRight ? strings_.cursorRight(cursorColumn - 1) : "";
+    const bool backUp =
+        toCursor && (last == cursorRow || !up.empty()) && (cursorColumn == 1 || !right.empty());
+    std::string text;
+    for (int row = 1; row <= last; ++row) {
+        int end = rowEnd(row);
+        if (toCursor && !backUp && row == last) end = std::max(end, cursorColumn - 1);
+        for (int column = 1; column <= end; ++column)
+            text += strings_.glyphs[screen.at(row, column).ch];
+        if (row < last || !toCursor) text += "\r\n";
+    }
+    if (backUp) text += up + "\r" + right;
+    return text;
+}
+
+void FrameWriter::forget() {
+    known_ = false;
+    state_ = State{};
+    cursorVisible_ = -1;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,181 @@
+#include "terminal/KeyDecoder.hpp"
+
+#include <utility>
+
+#include "console/Cp437.hpp"
+
+namespace quorvane {
+
+namespace {
+
+constexpr char kEsc = '\033';
+
+constexpr Key scan(std::uint8_t code) {
+    return Key::extended(code);
+}
+constexpr Key character(char c) {
+    return Key::character(static_cast<std::uint8_t>(c));
+}
+
+// What other terminals send for the same keys, whatever this terminal's
+// description says: cursor keys in both cursor modes, the editing keys of the
+// VT220 and of rxvt, the function keys of the VT100, the VT220 and the Linux
+// console, and the numeric keypad in application mode (a keypad digit is the
+// digit, as with Num Lock on).
+const std::vector<KeySequence>& commonVariants() {
+    static const std::vector<KeySequence> variants = {
+        {"\033[A", scan(keys::kUp)},       {"\033[B", scan(keys::kDown)},
+        {"\033[C", scan(keys::kRight)},    {"\033[D", scan(keys::kLeft)},
+        {"\033OA", scan(keys::kUp)},       {"\033OB", scan(keys::kDown)},
+        {"\033OC", scan(keys::kRight)},    {"\033OD", scan(keys::kLeft)},
+        {"\033[H", scan(keys::kHome)},     {"\033OH", scan(keys::kHome)},
+        {"\033[1~", scan(keys::kHome)},    {"\033[7~", scan(keys::kHome)},
+        {"\033[F", scan(keys::kEnd)},      {"\033OF", scan(keys::kEnd)},
+        {"\033[4~", scan(keys::kEnd)},     {"\033[8~", scan(keys::kEnd)},
+        {"\033[2~", scan(keys::kInsert)},  {"\033[3~", scan(keys::kDelete)},
+        {"\033[5~", scan(keys::kPageUp)},  {"\033[6~", scan(keys::kPageDown)},
+        {"\033OP", scan(keys::kF1)},       {"\033OQ", scan(keys::kF1 + 1)},
+        {"\033OR", scan(keys::kF1 + 2)},   {"\033OS", scan(keys::kF1 + 3)},
+        {"\033[11~", scan(keys::kF1)},     {"\033[12~", scan(keys::kF1 + 1)},
+        {"\033[13~", scan(keys::kF1 + 2)}, {"\033[14~", scan(keys::kF1 + 3)},
+        {"\033[15~", scan(keys::kF1 + 4)}, {"\033[17~", scan(keys::kF1 + 5)},
+        {"\033[18~", scan(keys::kF1 + 6)}, {"\033[19~", scan(keys::kF1 + 7)},
+        {"\033[20~", scan(keys::kF1 + 8)}, {"\033[21~", scan(keys::kF10)},
+        {"\033[23~", scan(keys::kF11)},    {"\033[24~", scan(keys::kF12)},
+        {"\033[[A", scan(keys::kF1)},      {"\033[[B", scan(keys::kF1 + 1)},
+        {"\033[[C", scan(keys::kF1 + 2)},  {"\033[[D", scan(keys::kF1 + 3)},
+        {"\033[[E", scan(keys::kF1 + 4)},  {"\033OM", character(keys::kEnter)},
+        {"\033OX", character('=')},        {"\033Oj", character('*')},
+        {"\033Ok", character('+')},        {"\033Ol", character(',')},
+        {"\033Om", character('-')},        {"\033On", character('.')},
+        {"\033Oo", character('/')},        {"\033Op", character('0')},
+        {"\033Oq", character('1')},        {"\033Or", character('2')},
+        {"\033Os", character('3')},        {"\033Ot", character('4')},
+        {"\033Ou", character('5')},        {"\033Ov", character('6')},
+        {"\033Ow", character('7')},        {"\033Ox", character('8')},
+        {"\033Oy", character('9')},
+    };
+    return variants;
+}
+
+bool isParameter(unsigned char byte) {
+    return byte >= 0x30 && byte <= 0x3F;
+}
+bool isIntermediate(unsigned char byte) {
+    return byte >= 0x20 && byte <= 0x2F;
+}
+bool isFinal(unsigned char byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+
+}  // namespace
+
+// The PC keys of the description's key names: cursor and editing keys, the
+// keypad's corners as the PC keypad has them without Num Lock, keypad Enter,
+// Backspace and the function keys.
+const std::array<KeyCapability, 28> kKeyCapabilities = {{
+    {"kcuu1", scan(keys::kUp)},        {"kcud1", scan(keys::kDown)},
+    {"kcub1", scan(keys::kLeft)},      {"kcuf1", scan(keys::kRight)},
+    {"khome", scan(keys::kHome)},      {"kend", scan(keys::kEnd)},
+    {"kich1", scan(keys::kInsert)},    {"kdch1", scan(keys::kDelete)},
+    {"kpp", scan(keys::kPageUp)},      {"knp", scan(keys::kPageDown)},
+    {"ka1", scan(keys::kHome)},        {"ka3", scan(keys::kPageUp)},
+    {"kc1", scan(keys::kEnd)},         {"kc3", scan(keys::kPageDown)},
+    {"kent", character(keys::kEnter)}, {"kbs", character(keys::kBackspace)},
+    {"kf1", scan(keys::kF1)},          {"kf2", scan(keys::kF1 + 1)},
+    {"kf3", scan(keys::kF1 + 2)},      {"kf4", scan(keys::kF1 + 3)},
+    {"kf5", scan(keys::kF1 + 4)},      {"kf6", scan(keys::kF1 + 5)},
+    {"kf7", scan(keys::kF1 + 6)},      {"kf8", scan(keys::kF1 + 7)},
+    {"kf9", scan(keys::kF1 + 8)},      {"kf10", scan(keys::kF10)},
+    {"kf11", scan(keys::kF11)},        {"kf12", scan(keys::kF12)},
+}};
+
+KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, KeyCharset charset)
+    : charset_(charset) {
+    // Only sequences that start with Esc: a description's single-byte key
+    // (Backspace as 8 or 127) is read as that byte anyway, and no printable
+    // character may be taken from the learner's typing.
+    for (KeySequence& sequence : terminalKeys) {
+        if (sequence.bytes.size() >= 2 && sequence.bytes[0] == kEsc)
+            sequences_.push_back(std::move(sequence));
+    }
+    const std::vector<KeySequence>& variants = commonVariants();
+    sequences_.insert(sequences_.end(), variants.begin(), variants.end());
+}
+
+KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool complete) const {
+    if (bytes.empty()) return {};
+    const auto first = static_cast<unsigned char>(bytes[0]);
+    if (first == static_cast<unsigned char>(kEsc)) return decodeEscape(bytes, complete);
+    if (first == '\r' || first == '\n') return {1, Key::character(keys::kEnter)};
+    if (first == 127 || first == keys::kBackspace) return {1, Key::character(keys::kBackspace)};
+    // Ctrl-Space and Ctrl-@ send a zero byte: a key, but none the PC gives a character.
+    if (first == 0) return {1, Key::extended(keys::kUnknown)};
+    if (first < 0x80) return {1, Key::character(first)};
+    if (charset_.utf8) return decodeUtf8(bytes, complete);
+    const std::uint8_t pc = charset_.highBytes[first - 0x80];
+    return {1, pc != 0 ? Key::character(pc) : Key::extended(keys::kUnknown)};
+}
+
+// A known sequence is its key; the longest known sequence that the bytes
+// could still become waits for more. Any other control sequence (CSI or SS3,
+// a key this terminal sends that no table names) is one key with no PC
+// meaning, taken whole so that none of its bytes lands in an answer. Esc
+// before anything else is the Esc key, and the next byte is a key of its own
+// (Alt and a key arrive so: a terminal cannot tell them from Esc typed quickly).
+KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view bytes, bool complete) const {
+    const KeySequence* match = nullptr;
+    bool longerPossible = false;
+    for (const KeySequence& sequence : sequences_) {
+        if (bytes.starts_with(sequence.bytes)) {
+            if (match == nullptr || sequence.bytes.size() > match->bytes.size()) match = &sequence;
+        } else if (std::string_view(sequence.bytes).starts_with(bytes)) {
+            longerPossible = true;
+        }
+    }
+    if (match != nullptr) return {match->bytes.size(), match->key};
+    if (longerPossible && !complete) return {};
+    if (bytes.size() == 1) return complete ? Result{1, Key::character(keys::kEsc)} : Result{};
+    const char introducer = bytes[1];
+    if (introducer != '[' && introducer != 'O') return {1, Key::character(keys::kEsc)};
+
+    std::size_t end = 2;
+    while (end < bytes.size() && isParameter(static_cast<unsigned char>(bytes[end]))) ++end;
+    if (introducer == '[') {
+        while (end < bytes.size() && isIntermediate(static_cast<unsigned char>(bytes[end]))) ++end;
+    }
+    const Key unknown = Key::extended(keys::kUnknown);
+    if (end == bytes.size()) return complete ? Result{end, unknown} : Result{};
+    if (isFinal(static_cast<unsigned char>(bytes[end]))) return {end + 1, unknown};
+    return {end, unknown};  // cut short by a byte that cannot belong to it
+}
+
+// A character in UTF-8 is the PC's character where code page 437 has it; any
+// other character is still a key press. Broken UTF-8 is dropped byte by byte.
+KeyDecoder::Result KeyDecoder::decodeUtf8(std::string_view bytes, bool complete) const {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    std::size_t length = 0;
+    char32_t value = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+    } else {
+        return {1, std::nullopt};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i == bytes.size()) return complete ? Result{i, std::nullopt} : Result{};
+        const auto next = static_cast<unsigned char>(bytes[i]);
+        if ((next & 0xC0) != 0x80) return {i, std::nullopt};
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (const auto pc = cp437FromUnicode(value)) return {length, Key::character(*pc)};
+    return {length, Key::extended(keys::kUnknown)};
+}
+
+}  // namespace quorvane

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/Key.hpp"
+
+namespace quorvane {
+
+// The bytes one key sends, and the PC key they stand for.
+struct KeySequence {
+    std::string bytes;
+    Key key;
+};
+
+// A key capability of a terminal description (terminfo's name) and its PC key.
+struct KeyCapability {
+    const char* name;
+    Key key;
+};
+
+// The description's keys that have a PC meaning.
+extern const std::array<KeyCapability, 28> kKeyCapabilities;
+
+// How the terminal sends characters beyond ASCII: UTF-8, or one byte each in
+// a single-byte character set, given as the code page 437 byte of each byte
+// 0x80-0xFF (0 where the PC has no such character).
+struct KeyCharset {
+    bool utf8 = true;
+    std::array<std::uint8_t, 128> highBytes{};
+};
+
+// Turns the bytes a terminal sends into PC keys. It is a pure function of the
+// bytes already read: it never reads the terminal itself, it only says when
+// the bytes so far are the start of a longer key.
+class KeyDecoder {
+  public:
+    // `terminalKeys` (from the terminal's description) come before the common
+    // variants, so a description that gives other bytes a meaning wins.
+    explicit KeyDecoder(std::vector<KeySequence> terminalKeys, KeyCharset charset = {});
+
+    struct Result {
+        std::size_t length = 0;  // bytes used; 0: they begin a key that needs more
+        std::optional<Key> key;  // none: bytes dropped (not a key at all)
+    };
+
+    // The first key of `bytes`. With `complete`, no more bytes follow soon (the
+    // wait for the rest of a sequence is over): a lone Esc is the Esc key, and a
+    // sequence cut short is taken as it stands.
+    Result decode(std::string_view bytes, bool complete) const;
+
+  private:
+    Result decodeEscape(std::string_view bytes, bool complete) const;
+    Result decodeUtf8(std::string_view bytes, bool complete) const;
+
+    std::vector<KeySequence> sequences_;
+    KeyCharset charset_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,62 @@
+#include "terminal/LocaleGlyphs.hpp"
+
+#include <langinfo.h>
+
+#include <climits>
+#include <cstring>
+#include <cwchar>
+
+#include "console/Cp437.hpp"
+
+namespace quorvane {
+
+namespace {
+
+bool localeIsUtf8() {
+    return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The locale's bytes for a Unicode character that fills one column, or empty.
+// The C library's wide characters are Unicode code points (__STDC_ISO_10646__).
+std::string inLocale(char32_t glyph) {
+    const auto wide = static_cast<wchar_t>(glyph);
+    if (wcwidth(wide) != 1) return {};
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t length = std::wcrtomb(bytes, wide, &state);
+    if (length == static_cast<std::size_t>(-1) || length == 0) return {};
+    return std::string(bytes, length);
+}
+
+}  // namespace
+
+std::array<std::string, 256> localeGlyphs() {
+    if (localeIsUtf8()) return utf8Glyphs();
+    std::array<std::string, 256> glyphs;
+    for (int byte = 0; byte < 256; ++byte) {
+        const auto pc = static_cast<std::uint8_t>(byte);
+        glyphs[pc] = byte >= 0x20 && byte < 0x7F ? std::string(1, static_cast<char>(byte))
+                                                 : inLocale(cp437Glyph(pc));
+        if (glyphs[pc].empty()) glyphs[pc] = std::string(1, asciiLookAlike(pc));
+    }
+    return glyphs;
+}
+
+KeyCharset localeKeyCharset() {
+    KeyCharset charset;
+    charset.utf8 = localeIsUtf8();
+    // Another character set of several bytes a character has no PC characters
+    // to offer beyond ASCII: its keys still count as key presses.
+    if (charset.utf8 || MB_CUR_MAX != 1) return charset;
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const char text = static_cast<char>(byte);
+        wchar_t wide = 0;
+        std::mbstate_t state{};
+        if (std::mbrtowc(&wide, &text, 1, &state) != 1) continue;
+        if (const auto pc = cp437FromUnicode(static_cast<char32_t>(wide)))
+            charset.highBytes[byte - 0x80] = *pc;
+    }
+    return charset;
+}
+
+}  // namespace quorvane

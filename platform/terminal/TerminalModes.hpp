@@ -1,0 +1,69 @@
+#pragma once
+
+#include <stdexcept>
+#include <string_view>
+
+namespace quorvane {
+
+// A signal from outside asked the program to end (SIGTERM, SIGHUP, SIGINT).
+class SignalStop : public std::runtime_error {
+  public:
+    explicit SignalStop(int signal) : std::runtime_error("signal"), signal_(signal) {}
+    int signal() const { return signal_; }
+
+  private:
+    int signal_;
+};
+
+// The terminal's line modes and the signals that concern the terminal. Signal
+// handlers only note what arrived and wake the wait through a pipe (saving
+// errno, which they would otherwise change under the interrupted code); the
+// program acts on the notes between waits. A crash signal is the exception:
+// its handler puts the terminal back at once and lets the signal end the
+// process. The state that handlers share lives in TerminalModes.cpp alone.
+class TerminalModes {
+  public:
+    // Remembers the line modes of the terminal at `fd` as they were found.
+    explicit TerminalModes(int fd);
+    ~TerminalModes();
+    TerminalModes(const TerminalModes&) = delete;
+    TerminalModes& operator=(const TerminalModes&) = delete;
+
+    // Keys one at a time as typed, with no echo and no signals from keys (Ctrl-C
+    // is a key), and reads that never wait.
+    void setRaw();
+    // The modes as found.
+    void restore();
+
+    // Catches the stop signals (which stay caught until the end, so that a key
+    // wait after the end still ends on them), the resize, suspend and resume
+    // signals, and the crash signals, whose handler writes `crashReset` to
+    // `outFd` and restores the modes.
+    void watchSignals(int outFd, std::string_view crashReset);
+    // The resize, suspend, resume and crash signals go back to their defaults.
+    void stopWatching();
+
+    // Readable when a signal arrived; `clearWake` empties it.
+    int wakeFd() const;
+    void clearWake();
+
+    // What arrived since the last look; each look clears its note but the stop.
+    int stopSignal() const;
+    void stopFor(int signal);  // a hang-up seen without its signal
+    bool resized();
+    bool suspendAsked();
+    bool resumed();
+
+    // Stops the process as the suspend key would and returns once it goes on.
+    void suspendProcess();
+
+    // Waits for one key without echo on the modes as found, after a pause of
+    // `settleMs` and dropping every key typed so far; also the rest of a key
+    // that sends several bytes.
+    void waitForOneKey(int settleMs, int escapeDelayMs);
+
+  private:
+    int fd_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,95 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/FailureStop.hpp"
+#include "system/InputFile.hpp"
+
+namespace quorvane {
+namespace {
+
+// Each test works in a directory of its own.
+class InputFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("quorvane-input-" + std::to_string(getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(directory_);
+        previous_ = std::filesystem::current_path();
+        std::filesystem::current_path(directory_);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(previous_);
+        std::filesystem::remove_all(directory_);
+    }
+    static std::string failureOf(const char* name) {
+        try {
+            InputFile file(name);
+            return "opened";
+        } catch (const Failure& failure) {
+            return failure.what();
+        }
+    }
+
+    std::filesystem::path directory_;
+    std::filesystem::path previous_;
+};
+
+TEST_F(InputFileTest, ReadsEveryByteAndMatchesTheNameWithoutCase) {
+    std::ofstream("QuEsT1", std::ios::binary) << std::string("A\0\x1a\xff", 4);
+    InputFile file("quest1");
+    EXPECT_EQ(file.next(), 'A');
+    EXPECT_EQ(file.next(), 0);
+    EXPECT_EQ(file.next(), 26);
+    EXPECT_EQ(file.next(), 255);
+    EXPECT_EQ(file.next(), -1);
+}
+
+TEST_F(InputFileTest, OpenFailuresCarryTheirMessages) {
+    std::filesystem::create_directory("quest2");
+    mkfifo("quest3", 0600);  // opened without blocking, then refused
+    std::filesystem::create_symlink("loop", "loop");
+    EXPECT_EQ(failureOf("quest1"), "File not found");
+    EXPECT_EQ(failureOf("quest2"), "Path/File access error");
+    EXPECT_EQ(failureOf("quest3"), "Path/File access error");
+    EXPECT_EQ(failureOf("loop"), "Path not found");
+    EXPECT_EQ(failureOf("missing/quest1"), "Path not found");
+    std::ofstream("plain") << "x";
+    EXPECT_EQ(failureOf("plain/quest1"), "Path not found");
+}
+
+// The place a failure names is its path from the source root, whichever
+// directory the program was built in.
+TEST_F(InputFileTest, AFailureNamesItsPlaceFromTheSourceRoot) {
+    try {
+        InputFile file("quest1");
+        FAIL() << "opened a missing file";
+    } catch (const Failure& failure) {
+        EXPECT_STREQ(failure.file(), "platform/system/InputFile.cpp");
+        EXPECT_EQ(reportAddress(failure.file(), failure.line()).substr(0, 5), "AC37:");
+    }
+}
+
+TEST_F(InputFileTest, UnreadableFileIsAnAccessError) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    std::ofstream("quest1") << "x";
+    chmod("quest1", 0);
+    EXPECT_EQ(failureOf("quest1"), "Path/File access error");
+}
+
+TEST(FailureMessages, FromTheSystemsErrors) {
+    EXPECT_STREQ(openFailureMessage(ENOENT), "File not found");
+    EXPECT_STREQ(openFailureMessage(EACCES), "Path/File access error");
+    EXPECT_STREQ(openFailureMessage(ETXTBSY), "Permission denied");
+    EXPECT_STREQ(openFailureMessage(ENOMEM), "Out of string space");
+    EXPECT_STREQ(readFailureMessage(EIO), "Device I/O error");
+    EXPECT_STREQ(readFailureMessage(EOVERFLOW), "Unprintable error");
+}
+
+}  // namespace
+}  // namespace quorvane
