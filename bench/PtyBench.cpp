@@ -11,6 +11,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,23 +19,30 @@
 #include <iterator>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
-#include "PtySession.hpp"
+#include "ProcessStats.hpp"
 #include "console/Console.hpp"
 #include "console/MemoryDisplay.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "sound/MusicSchedule.hpp"
+#include "support/PtySession.hpp"
+#include "support/TempDir.hpp"
 
 namespace bench {
 
 namespace {
 
-constexpr int kScreenDeadlineMs = 10000;
+using namespace std::chrono_literals;
+using quorvane::pty::PtySession;
+using quorvane::pty::Screen;
+
+constexpr quorvane::pty::Duration kScreenDeadline = 10s;
 // A frame is complete once every expected text shows and nothing more arrives for this long.
-constexpr int kFrameQuietMs = 150;
+constexpr quorvane::pty::Duration kFrameQuiet = 150ms;
 constexpr int kEchoKeys = 200;
-constexpr int kEchoQuietMs = 3;
+constexpr quorvane::pty::Duration kEchoQuiet = 3ms;
 constexpr std::string_view kPrompt = "Type your answer ? ";
 constexpr std::string_view kRemaining = "questions remaining";
 constexpr std::string_view kRight = "Very good.";
@@ -115,8 +123,27 @@ double ms(std::int64_t ns) {
     return static_cast<double>(ns) / 1e6;
 }
 
+// The same for every program measured: nothing inherited but what a terminal
+// user would have, and a HOME of its own so that no personal settings apply.
+quorvane::pty::LaunchOptions launchOptions(const Options& options,
+                                           const quorvane::testing::TempDir& home) {
+    quorvane::pty::LaunchOptions launch;
+    launch.program = options.command.front();
+    launch.args.assign(options.command.begin() + 1, options.command.end());
+    launch.environment["HOME"] = home.path().string();
+    launch.workingDirectory = options.cwd;
+    return launch;
+}
+
+// Lets the time pass until `untilNs` while the driver reads on.
+void sleepUntil(std::int64_t untilNs) {
+    const std::int64_t left = untilNs - quorvane::pty::nowNs();
+    if (left > 0) std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+}
+
 [[noreturn]] void lost(const PtySession& session, const std::string& what) {
-    throw std::runtime_error("timed out waiting for " + what + "; the screen:\n" + session.dump());
+    throw std::runtime_error("timed out waiting for " + what + "; the screen:\n" +
+                             session.screen().dump());
 }
 
 std::int64_t require(const PtySession& session, std::optional<std::int64_t> at,
@@ -125,55 +152,57 @@ std::int64_t require(const PtySession& session, std::optional<std::int64_t> at,
     return *at;
 }
 
-bool showsAll(const PtySession& session, const std::vector<std::string>& texts) {
+bool showsAll(const Screen& screen, const std::vector<std::string>& texts) {
     return std::all_of(texts.begin(), texts.end(),
-                       [&](const std::string& text) { return session.contains(text); });
+                       [&](const std::string& text) { return screen.contains(text); });
 }
 
 // Waits for the menu frame; returns the time of its last byte.
 std::int64_t waitForMenu(PtySession& session, const Options& options) {
     require(session,
-            session.waitFor([&](const PtySession& s) { return showsAll(s, options.expect); },
-                            kScreenDeadlineMs),
+            session.waitFor([&](const Screen& s) { return showsAll(s, options.expect); },
+                            kScreenDeadline),
             "the menu");
-    return session.waitQuiet(kFrameQuietMs, kScreenDeadlineMs);
+    return session.waitQuiet(kFrameQuiet, kScreenDeadline);
 }
 
 void runMenu(const Options& options) {
-    PtySession session(options.command, options.cwd);
+    const quorvane::testing::TempDir home("bench-home");
+    PtySession session(launchOptions(options, home));
     const std::int64_t frameEnd = waitForMenu(session, options);
     print("menu_ms", ms(frameEnd - session.startNs()));
     print("first_byte_ms", ms(session.firstByteNs() - session.startNs()));
-    print("menu_bytes", static_cast<double>(session.bytes()));
+    print("menu_bytes", static_cast<double>(session.bytesRead()));
     printMemory("menu", session.pid());
-    session.stop(SIGTERM, 2000);
+    session.stop(SIGTERM, 2s);
 }
 
 void runIdle(const Options& options) {
-    PtySession session(options.command, options.cwd);
+    const quorvane::testing::TempDir home("bench-home");
+    PtySession session(launchOptions(options, home));
     waitForMenu(session, options);
     const CpuSample idleFrom = sampleCpu(session.pid());
-    session.pumpUntil(idleFrom.atNs + static_cast<std::int64_t>(options.seconds * 1e9));
+    sleepUntil(idleFrom.atNs + static_cast<std::int64_t>(options.seconds * 1e9));
     const CpuSample idleTo = sampleCpu(session.pid());
     print("idle_cpu_pct", cpuPercent(idleFrom, idleTo));
     print("idle_cpu_exact_pct", cpuPercentExact(idleFrom, idleTo));
-    print("idle_bytes", static_cast<double>(session.bytes()));
+    print("idle_bytes", static_cast<double>(session.bytesRead()));
     if (options.quitKey.empty()) {
-        session.stop(SIGTERM, 2000);
+        session.stop(SIGTERM, 2s);
         return;
     }
-    session.send(options.quitKey);
+    session.sendRaw(options.quitKey);
     const std::int64_t shown =
         require(session,
-                session.waitFor([&](const PtySession& s) { return s.contains(options.goodbye); },
-                                kScreenDeadlineMs),
+                session.waitFor([&](const Screen& s) { return s.contains(options.goodbye); },
+                                kScreenDeadline),
                 "the goodbye text");
     const CpuSample pauseFrom = sampleCpu(session.pid());
-    session.pumpUntil(pauseFrom.atNs + static_cast<std::int64_t>(options.pauseWindow * 1e9));
+    sleepUntil(pauseFrom.atNs + static_cast<std::int64_t>(options.pauseWindow * 1e9));
     const CpuSample pauseTo = sampleCpu(session.pid());
     print("pause_cpu_pct", cpuPercent(pauseFrom, pauseTo));
     print("pause_cpu_exact_pct", cpuPercentExact(pauseFrom, pauseTo));
-    if (!session.waitExit(kScreenDeadlineMs)) lost(session, "the end of the program");
+    if (!session.waitForExit(kScreenDeadline)) lost(session, "the end of the program");
     print("pause_ms", ms(session.lastByteNs() - shown));
 }
 
@@ -205,17 +234,17 @@ std::unique_ptr<quorvane::TestRun> loadQuestions(const std::filesystem::path& pa
 }
 
 // The answer of the question on the screen, found by its text lines (rows 11 on).
-std::string answerShown(const PtySession& session, const quorvane::TestRun& run) {
+std::string answerShown(const Screen& screen, const quorvane::TestRun& run) {
     for (int k = 1; k <= run.questionCount; ++k) {
         const quorvane::QuestionRecord& record = run.question(k);
         bool same = record.textCount > 0;
         for (int j = 1; j <= record.textCount && same; ++j) {
-            same = trimmed(session.row(10 + j)) == trimmed(run.line(record.aMarkerLine + j));
+            same = trimmed(screen.row(10 + j)) == trimmed(run.line(record.aMarkerLine + j));
         }
         if (same) return run.line(record.cMarkerLine + 1);
     }
     throw std::runtime_error("the question on the screen is not in the file; the screen:\n" +
-                             session.dump());
+                             screen.dump());
 }
 
 double tuneSeconds(quorvane::MusicState& state, std::string_view tune) {
@@ -230,32 +259,32 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
-bool blankFrom(const PtySession& session, int row, int column, int count) {
-    const std::string text = session.row(row);
+bool blankFrom(const Screen& screen, int row, int column, int count) {
+    const std::string text = screen.row(row);
     return text.compare(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count),
                         std::string(static_cast<std::size_t>(count), ' ')) == 0;
 }
 
 void clearAnswer(PtySession& session, int row, int column, int count) {
-    session.send(std::string(1, kEsc));
+    session.sendRaw(std::string(1, kEsc));
     require(session,
-            session.waitFor([&](const PtySession& s) { return blankFrom(s, row, column, count); },
-                            kScreenDeadlineMs),
+            session.waitFor([&](const Screen& s) { return blankFrom(s, row, column, count); },
+                            kScreenDeadline),
             "the answer line to empty");
-    session.waitQuiet(30, kScreenDeadlineMs);
+    session.waitQuiet(30ms, kScreenDeadline);
 }
 
 // Types one key and waits for it at (row, column); returns the latency in ms.
 double typeAndWait(PtySession& session, char key, int row, int column) {
-    const std::int64_t sent = session.send(std::string(1, key));
+    const std::int64_t sent = session.sendRaw(std::string(1, key));
     const std::string expected(1, key);
     const std::int64_t echoed = require(
         session,
         session.waitFor(
-            [&](const PtySession& s) {
+            [&](const Screen& s) {
                 return s.row(row).compare(static_cast<std::size_t>(column - 1), 1, expected) == 0;
             },
-            kScreenDeadlineMs),
+            kScreenDeadline),
         "the echo of a key");
     return ms(echoed - sent);
 }
@@ -263,11 +292,10 @@ double typeAndWait(PtySession& session, char key, int row, int column) {
 // Measures the CPU while a tune plays: from its verdict on the screen for the tune's length.
 void measureTune(PtySession& session, std::string_view verdict, double seconds, const char* name) {
     require(session,
-            session.waitFor([&](const PtySession& s) { return s.contains(verdict); },
-                            kScreenDeadlineMs),
+            session.waitFor([&](const Screen& s) { return s.contains(verdict); }, kScreenDeadline),
             std::string(verdict));
     const CpuSample from = sampleCpu(session.pid());
-    session.pumpUntil(from.atNs + static_cast<std::int64_t>(seconds * 1e9));
+    sleepUntil(from.atNs + static_cast<std::int64_t>(seconds * 1e9));
     const CpuSample to = sampleCpu(session.pid());
     print(std::string(name) + "_cpu_pct", cpuPercent(from, to));
     print(std::string(name) + "_cpu_exact_pct", cpuPercentExact(from, to));
@@ -277,31 +305,30 @@ void measureTune(PtySession& session, std::string_view verdict, double seconds, 
 void answer(PtySession& session, const std::string& text, int row, int column) {
     for (std::size_t i = 0; i < text.size(); ++i)
         typeAndWait(session, text[i], row, column + static_cast<int>(i));
-    session.send("\r");
+    session.sendRaw("\r");
 }
 
 void runQuiz(const Options& options) {
     const auto run = loadQuestions(options.cwd / options.file);
     const std::vector<std::string> menu = {"QUIT THE PROGRAM"};
-    PtySession session(options.command, options.cwd);
-    require(
-        session,
-        session.waitFor([&](const PtySession& s) { return showsAll(s, menu); }, kScreenDeadlineMs),
-        "the menu");
-    session.waitQuiet(kFrameQuietMs, kScreenDeadlineMs);
+    const quorvane::testing::TempDir home("bench-home");
+    PtySession session(launchOptions(options, home));
+    require(session,
+            session.waitFor([&](const Screen& s) { return showsAll(s, menu); }, kScreenDeadline),
+            "the menu");
+    session.waitQuiet(kFrameQuiet, kScreenDeadline);
 
     // The first question screen: from the key that chooses the test.
-    std::size_t before = session.bytes();
-    const std::int64_t chosen = session.send("A");
-    require(
-        session,
-        session.waitFor([](const PtySession& s) { return s.contains(kPrompt); }, kScreenDeadlineMs),
-        "the first question");
-    const std::int64_t shown = session.waitQuiet(kFrameQuietMs, kScreenDeadlineMs);
-    print("question_bytes", static_cast<double>(session.bytes() - before));
+    std::size_t before = session.bytesRead();
+    const std::int64_t chosen = session.sendRaw("A");
+    require(session,
+            session.waitFor([](const Screen& s) { return s.contains(kPrompt); }, kScreenDeadline),
+            "the first question");
+    const std::int64_t shown = session.waitQuiet(kFrameQuiet, kScreenDeadline);
+    print("question_bytes", static_cast<double>(session.bytesRead() - before));
     print("question_ms", ms(shown - chosen));
-    const auto [row, column] = session.cursor();
-    const std::string rightAnswer = answerShown(session, *run);
+    const auto [row, column] = session.screen().cursor;
+    const std::string rightAnswer = answerShown(session.screen(), *run);
 
     // Echo: keys typed one at a time, each waited for; the line is emptied with
     // Esc before it would wrap, so every key is echoed within the one row.
@@ -311,11 +338,11 @@ void runQuiz(const Options& options) {
     for (int i = 0; i < kEchoKeys; ++i) {
         const int at = i % perRow;
         if (at == 0 && i > 0) clearAnswer(session, row, column, perRow);
-        before = session.bytes();
+        before = session.bytesRead();
         latencies.push_back(
             typeAndWait(session, static_cast<char>('a' + i % 26), row, column + at));
-        session.waitQuiet(kEchoQuietMs, kScreenDeadlineMs);
-        echoBytes.push_back(static_cast<double>(session.bytes() - before));
+        session.waitQuiet(kEchoQuiet, kScreenDeadline);
+        echoBytes.push_back(static_cast<double>(session.bytesRead() - before));
     }
     print("echo_p50_ms", percentile(latencies, 50));
     print("echo_p99_ms", percentile(latencies, 99));
@@ -328,19 +355,19 @@ void runQuiz(const Options& options) {
     quorvane::MusicState music;
     answer(session, rightAnswer, row, column);
     measureTune(session, kRight, tuneSeconds(music, quorvane::kRightTune), "tune_right");
-    before = session.bytes();
+    before = session.bytesRead();
     require(session,
             session.waitFor(
-                [](const PtySession& s) { return s.contains(kRemaining) && s.contains(kPrompt); },
-                kScreenDeadlineMs),
+                [](const Screen& s) { return s.contains(kRemaining) && s.contains(kPrompt); },
+                kScreenDeadline),
             "the next question");
-    session.waitQuiet(kFrameQuietMs, kScreenDeadlineMs);
-    print("next_question_bytes", static_cast<double>(session.bytes() - before));
-    const auto [nextRow, nextColumn] = session.cursor();
+    session.waitQuiet(kFrameQuiet, kScreenDeadline);
+    print("next_question_bytes", static_cast<double>(session.bytesRead() - before));
+    const auto [nextRow, nextColumn] = session.screen().cursor;
     answer(session, "Z", nextRow, nextColumn);
     measureTune(session, kWrong, tuneSeconds(music, quorvane::kWrongTune), "tune_wrong");
     printMemory("test", session.pid());
-    session.stop(SIGTERM, 2000);
+    session.stop(SIGTERM, 2s);
 }
 
 }  // namespace

@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
         std::string bytes;
         readErrors.push_back(readFile(name, bytes));
         if (!readErrors.back().empty()) continue;
-        quorvane::CheckedFile file{name, quorvane::questionFileLines(bytes), {}};
+        quorvane::CheckedFile file{name, quorvane::readLines(bytes), {}};
         file.check = quorvane::checkQuestionLines(file.lines);
         checked.push_back(std::move(file));
     }

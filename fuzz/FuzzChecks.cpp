@@ -15,13 +15,10 @@
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
-#include "quiz/RunContext.hpp"
 #include "quiz/TestRun.hpp"
-#include "sound/MusicPlayer.hpp"
 #include "sound/MusicSchedule.hpp"
+#include "support/QuizSupport.hpp"
 #include "system/Failure.hpp"
-#include "system/ManualClock.hpp"
-#include "system/Random.hpp"
 #include "terminal/KeyDecoder.hpp"
 
 namespace quorvane::fuzz {
@@ -32,26 +29,12 @@ void require(bool holds, const std::string& rule) {
     if (!holds) throw CheckFailed(rule);
 }
 
-class SilentMusic : public MusicPlayer {
-  public:
-    void playMusic(std::string_view) override {}
-    void resetMusic() override {}
-};
-
-// The console, clock and generator of a whole test, in memory.
-struct InMemory {
-    ManualClock clock;
-    MemoryDisplay display{clock};
-    Console console{display};
-    SilentMusic music;
-    Random random;
-    RunContext context{console, music, clock, random};
-};
+// The in-memory rig of the tests: console, clock, player and generator of a
+// whole test.
+using InMemory = testing::InMemoryRun;
 
 std::string rowText(const Console& console, int row) {
-    std::string text = console.screen().rowText(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    return text;
+    return testing::trimmedRow(console.screen(), row);
 }
 
 // ---------------------------------------------------------------------------
@@ -69,10 +52,6 @@ std::unique_ptr<TestRun> readDirectly(Bytes bytes, bool& beyondLines) {
     }
     beyondLines = reader.beyondLimits();
     return run;
-}
-
-bool isAccepted(long total) {
-    return std::find(acceptedTotals.begin(), acceptedTotals.end(), total) != acceptedTotals.end();
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
@@ -260,7 +239,7 @@ void exerciseAccepted(InMemory& io, TestRun& run) {
     requireIndexed(io.console, run);
     startRound(run, io.clock, io.random);
     requireRound(run);
-    io.clock.advance(55);  // the next tick: another seed
+    io.manualClock.advance(55);  // the next tick: another seed
     startRound(run, io.clock, io.random);
     requireRound(run);
     askEverySlot(io, run);
@@ -340,7 +319,7 @@ void checkQuestionFile(Bytes bytes, const std::filesystem::path& scratch) {
     InMemory io;
     auto run = std::make_unique<TestRun>();
     const bool accepted = load(io, *run, path);
-    require(accepted == (!beyondLines && isAccepted(total)),
+    require(accepted == (!beyondLines && isAcceptedTotal(total)),
             "a file is accepted exactly when its total is accepted and it fits 700 lines");
     if (accepted) {
         requireSameLines(*run, *direct, 0);
@@ -356,9 +335,7 @@ void checkQuestionFile(Bytes bytes, const std::filesystem::path& scratch) {
         if (t > total && (!target || t < *target)) target = t;
     }
     if (!target) return;
-    std::string padded(static_cast<std::size_t>(*target - total), '.');
-    padded.append("\r\n").append(raw);
-    writeFile(path, padded);
+    writeFile(path, testing::paddedTo(*target, raw, testing::kOnePadLine));
 
     InMemory paddedIo;
     auto paddedRun = std::make_unique<TestRun>();

@@ -27,7 +27,7 @@ bool readAll(const char* name, std::string& bytes) {
 
 long contentTotal(const std::string& bytes) {
     long total = 0;
-    for (const std::string& line : quorvane::questionFileLines(bytes)) {
+    for (const std::string& line : quorvane::readLines(bytes)) {
         total += static_cast<long>(line.size());
     }
     return total;

@@ -49,7 +49,7 @@ bool LineReader::take(int byte) {
     return true;
 }
 
-std::vector<std::string> questionFileLines(std::string_view bytes) {
+std::vector<std::string> readLines(std::string_view bytes) {
     std::vector<std::string> lines;
     // The quiz's reader fills one TestRun of at most 700 lines. A full one stops
     // before the byte that starts the next line, so a fresh reader given that

@@ -37,6 +37,6 @@ class LineReader {
 };
 
 // Every line of a question file as the quiz reads it, also past the 700 it holds.
-std::vector<std::string> questionFileLines(std::string_view bytes);
+std::vector<std::string> readLines(std::string_view bytes);
 
 }  // namespace quorvane

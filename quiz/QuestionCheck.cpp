@@ -348,7 +348,7 @@ QuestionCheck checkQuestionLines(const std::vector<std::string>& lines) {
 }
 
 QuestionCheck checkQuestionFile(std::string_view bytes) {
-    return checkQuestionLines(questionFileLines(bytes));
+    return checkQuestionLines(readLines(bytes));
 }
 
 }  // namespace quorvane

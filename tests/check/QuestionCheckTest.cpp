@@ -13,7 +13,7 @@
 
 #include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
-#include "quiz/QuizSupport.hpp"
+#include "support/QuizSupport.hpp"
 #include "system/Failure.hpp"
 
 namespace quorvane {
@@ -323,7 +323,7 @@ TEST(QuestionCheckTest, ReadsLinesAsTheQuizDoes) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(questionFileLines(c.bytes), c.lines);
+        EXPECT_EQ(readLines(c.bytes), c.lines);
     }
 
     std::string bytes;
@@ -335,7 +335,7 @@ TEST(QuestionCheckTest, ReadsLinesAsTheQuizDoes) {
         expected.push_back(line);
         bytes += expected.back() + (i <= 700 ? "\r\n" : "\r");
     }
-    EXPECT_EQ(questionFileLines(bytes), expected);
+    EXPECT_EQ(readLines(bytes), expected);
 }
 
 // One problem of each kind in a CR LF file, each at its line, and a question

@@ -3,6 +3,7 @@
 
 #include "ProgramFixture.hpp"
 #include "quiz/QuestionFile.hpp"
+#include "support/QuestionFiles.hpp"
 
 namespace quorvane::e2e {
 namespace {
@@ -116,13 +117,11 @@ void PrintTo(const AlteredCase& altered, std::ostream* os) {
 }
 
 std::vector<AlteredCase> alteredCases() {
-    const auto lines = questionFileLines(kOneQuestion);
-    std::string loneLf;
-    for (const auto& line : padToTotal(lines, quorvane::acceptedTotals[0])) {
-        loneLf += line + "\n";
-    }
+    const std::string file = testing::crlfLines(linesOfQuestions(kOneQuestion));
+    std::string loneLf = testing::paddedTo(quorvane::acceptedTotals[0], file);
+    std::erase(loneLf, '\r');
     return {
-        {"OneCharacterTooMany", withCrLf(padToTotal(lines, quorvane::acceptedTotals[0] + 1))},
+        {"OneCharacterTooMany", testing::paddedTo(quorvane::acceptedTotals[0] + 1, file)},
         // Read as one long line: the line feeds count.
         {"LoneLineFeeds", loneLf},
         {"Empty", ""},

@@ -6,6 +6,7 @@
 
 #include "app/FailureStop.hpp"
 #include "quiz/QuestionFile.hpp"
+#include "support/QuestionFiles.hpp"
 #include "system/InputFile.hpp"
 
 namespace quorvane::e2e {
@@ -39,8 +40,23 @@ int terminalColour(int pc) {
     return kAnsi[static_cast<std::size_t>(pc & 7)] + (pc & 8);
 }
 
+std::vector<std::string> linesOfQuestions(const std::vector<Question>& questions) {
+    std::vector<std::string> lines;
+    for (const auto& q : questions) {
+        lines.emplace_back("AA");
+        lines.insert(lines.end(), q.text.begin(), q.text.end());
+        lines.emplace_back("QQ");
+        lines.insert(lines.end(), q.choices.begin(), q.choices.end());
+        lines.emplace_back("CC");
+        lines.push_back(q.answer);
+    }
+    lines.emplace_back("AA");
+    return lines;
+}
+
 std::string acceptableQuestionFile(const std::vector<Question>& questions) {
-    return withCrLf(padToTotal(questionFileLines(questions), quorvane::acceptedTotals[0]));
+    return testing::paddedTo(quorvane::acceptedTotals[0],
+                             testing::crlfLines(linesOfQuestions(questions)));
 }
 
 std::string ProgramTest::missingFileReport() const {

@@ -9,9 +9,37 @@
 #include <string_view>
 #include <vector>
 
-#include "Harness.hpp"
+#include "support/PtySession.hpp"
+#include "support/TempDir.hpp"
 
 namespace quorvane::e2e {
+
+// The pseudo-terminal driver's names, as every end-to-end test uses them.
+using pty::Cell;
+using pty::Duration;
+using pty::ExitStatus;
+using pty::kDefaultColour;
+using pty::Key;
+using pty::kRgbColour;
+using pty::kScreenTimeout;
+using pty::LaunchOptions;
+using pty::Position;
+using pty::PtySession;
+using pty::Screen;
+using pty::TerminalModes;
+using testing::TempDir;
+using namespace std::chrono_literals;
+
+// One question of a question file: text lines, choice lines, answer line.
+struct Question {
+    std::vector<std::string> text;
+    std::vector<std::string> choices;
+    std::string answer;
+};
+
+// The lines of a question file: AA, text, QQ, choices, CC, answer per
+// question, and the closing AA line.
+std::vector<std::string> linesOfQuestions(const std::vector<Question>& questions);
 
 // The palette index at which the terminal shows PC colour `pc` (0-15, or
 // 16-31 for the same colour blinking).
@@ -74,7 +102,7 @@ class ProgramTest : public ::testing::Test {
     // Its text as it stands on its row, without the line breaks around it.
     std::string missingFileReportLine() const;
 
-    TempDir dir_;
+    TempDir dir_{"e2e"};
 
   private:
     std::unique_ptr<PtySession> session_;

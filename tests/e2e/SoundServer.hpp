@@ -14,9 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "Harness.hpp"
+#include "support/PtySession.hpp"
 
 namespace quorvane::e2e {
+
+using pty::Duration;
+using pty::LaunchOptions;
+using namespace std::chrono_literals;
 
 using Environment = std::map<std::string, std::string>;
 

@@ -98,7 +98,7 @@ class PlainLocale : public ProgramTest {};
 TEST_F(PlainLocale, CodePage437ShowsAsAsciiLookAlikes) {
     writeQuestionFile("quest1", {{{"Caf\x82 M\x81ller \xC4\xC4 \xB3 \xDB"}, {}, "A"}});
     useTerm("xterm");
-    // For the program only: the harness's own terminal stays UTF-8.
+    // For the program only: the driver's own terminal stays UTF-8.
     setEnvironment("LC_ALL", "C");
     start();
     ASSERT_TRUE(waitForMainMenu({Palette::Eight, kCivis}));

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "QuizSupport.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
+#include "support/QuizSupport.hpp"
 #include "system/Failure.hpp"
 
 namespace quorvane {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "QuizSupport.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
+#include "support/QuizSupport.hpp"
 #include "system/Failure.hpp"
 
 namespace quorvane {
@@ -362,7 +362,7 @@ TEST_F(LoadTest, AHugeFileIsRejectedWithoutBeingReadToItsEnd) {
 // One valid question after `paddingLines` lines outside it, at an accepted total.
 std::string fileOfLines(int paddingLines) {
     const std::string question = crlfLines({"AA", "What?", "QQ", "CC", "B", "AA"});
-    long missing = acceptedTotals[0] - testing::crlfContentTotal(question);
+    long missing = acceptedTotals[0] - testing::contentTotal(question);
     std::string bytes;
     for (int i = 0; i < paddingLines; ++i) {
         const long length = i + 1 < paddingLines ? 1 : missing;

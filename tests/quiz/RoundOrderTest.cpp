@@ -6,9 +6,9 @@
 #include <numeric>
 #include <vector>
 
-#include "QuizSupport.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
+#include "support/QuizSupport.hpp"
 
 namespace quorvane {
 namespace {

@@ -9,10 +9,10 @@
 #include <map>
 #include <string>
 
-#include "QuizSupport.hpp"
 #include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
+#include "support/QuizSupport.hpp"
 #include "system/Failure.hpp"
 
 namespace quorvane {

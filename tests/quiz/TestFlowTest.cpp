@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "QuizSupport.hpp"
 #include "console/PcColor.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
+#include "support/QuizSupport.hpp"
 
 namespace quorvane {
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FuzzChecks.hpp"
-#include "QuizSupport.hpp"
+#include "support/QuizSupport.hpp"
 
 namespace quorvane {
 namespace {

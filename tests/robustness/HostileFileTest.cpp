@@ -7,15 +7,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <climits>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "QuizSupport.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
+#include "support/QuizSupport.hpp"
 #include "system/Failure.hpp"
 
 namespace quorvane {
@@ -28,28 +27,10 @@ using testing::trimmedRow;
 
 // ---------------------------------------------------------------- building files
 
-std::string joinedCrLf(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes.append(line).append("\r\n");
-    return bytes;
-}
-
-// The content total of `bytes` as the loader reads it.
-long readerTotal(std::string_view bytes) {
-    auto run = std::make_unique<TestRun>();
-    LineReader reader(*run, LONG_MAX);
-    std::size_t next = 0;
-    while (reader.take(next < bytes.size() ? static_cast<unsigned char>(bytes[next++]) : -1)) {
-    }
-    return run->contentTotal;
-}
-
 // `bytes` behind one line of dots that brings the total to the first accepted
 // one: the file passes the total check and meets the format checks.
 std::string atAcceptedTotal(std::string_view bytes) {
-    const long missing = acceptedTotals[0] - readerTotal(bytes);
-    if (missing < 0) throw std::logic_error("the content alone exceeds the accepted total");
-    return std::string(static_cast<std::size_t>(missing), '.') + "\r\n" + std::string(bytes);
+    return testing::paddedTo(acceptedTotals[0], bytes, testing::kOnePadLine);
 }
 
 struct Shape {
@@ -74,7 +55,7 @@ std::vector<std::string> questionLines(const std::vector<Shape>& shapes) {
 }
 
 std::string questions(const std::vector<Shape>& shapes) {
-    return atAcceptedTotal(joinedCrLf(questionLines(shapes)));
+    return atAcceptedTotal(testing::crlfLines(questionLines(shapes)));
 }
 
 std::string questions(int count, const Shape& shape = {}) {
@@ -85,7 +66,7 @@ std::string questions(int count, const Shape& shape = {}) {
 std::string linesInAll(int count) {
     std::vector<std::string> lines(static_cast<std::size_t>(count - 7), "");
     for (const std::string& line : questionLines({Shape{}})) lines.push_back(line);
-    return atAcceptedTotal(joinedCrLf(lines));
+    return atAcceptedTotal(testing::crlfLines(lines));
 }
 
 std::string noise(std::size_t size, unsigned seed) {
@@ -173,7 +154,7 @@ std::vector<ContentCase> contentCases() {
     return {
         {"BinaryNoise", noise(64 * 1024, 1), Ending::rejected},
         {"BinaryNoiseAtAnAcceptedTotal", atAcceptedTotal(noise(3000, 2)), Ending::rejected},
-        {"MarkersOutOfOrder", atAcceptedTotal(joinedCrLf(outOfOrder)), Ending::rejected},
+        {"MarkersOutOfOrder", atAcceptedTotal(testing::crlfLines(outOfOrder)), Ending::rejected},
         {"NinetyOneQuestions", questions(91), Ending::rejected},
         {"NinetyQuestions", questions(90), Ending::completed},
         {"SevenHundredAndOneLines", linesInAll(701), Ending::rejected},
@@ -236,7 +217,7 @@ TEST(HostileContentShown, EscapeSequencesAreCellsOfTextNotCommands) {
     lines.insert(lines.end(), texts.begin(), texts.end());
     for (const char* line : {"QQ", "\x1b[6n choice", "CC", "B", "AA"}) lines.emplace_back(line);
     ScratchDirectory scratch;
-    scratch.write("quest1", atAcceptedTotal(joinedCrLf(lines)));
+    scratch.write("quest1", atAcceptedTotal(testing::crlfLines(lines)));
     InMemoryRun io;
 
     const Outcome outcome = runWholeTest(io);

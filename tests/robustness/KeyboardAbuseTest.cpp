@@ -2,9 +2,9 @@
 // longer than a line, and every key typed ahead before the program asks.
 #include <string>
 
-#include "QuizSupport.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
+#include "support/QuizSupport.hpp"
 #include "system/Failure.hpp"
 
 namespace quorvane {

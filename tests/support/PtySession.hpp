@@ -1,6 +1,7 @@
-// A small library for end-to-end tests: a program in a pseudo-terminal whose
-// output is read back through libvterm, keys typed as a real terminal would
-// send them, and screen conditions polled with a deadline.
+// A program in a pseudo-terminal whose output is read back through libvterm,
+// keys typed as a real terminal would send them, screen conditions awaited
+// with a deadline, and every byte counted and timed: the driver of the
+// end-to-end tests and of the benchmark.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,10 +22,13 @@
 #include <thread>
 #include <vector>
 
-namespace quorvane::e2e {
+namespace quorvane::pty {
 
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
+
+// Nanoseconds on the monotonic clock: the moments the driver tells.
+std::int64_t nowNs();
 
 // Deadline of a wait for a screen; generous, because the tests run in parallel
 // on a busy machine and only a broken program ever uses it up.
@@ -156,7 +161,9 @@ struct LaunchOptions {
 
 // A program running in a pseudo-terminal of its own, with libvterm as the
 // terminal. A reader thread drains the master all the time (a child whose
-// output is not read blocks), so the screen is always up to date.
+// output is not read blocks), so the screen is always up to date, and stamps
+// each read with the moment it returned, so that a time measured is that of
+// the bytes, not of the thread that looks at them.
 class PtySession {
   public:
     explicit PtySession(LaunchOptions options);
@@ -171,7 +178,8 @@ class PtySession {
     void type(std::string_view utf8Text);
     void press(Key key, VTermModifier modifiers = VTERM_MOD_NONE);
     void ctrl(char letter);  // ctrl('c') sends code 3
-    void sendRaw(std::string_view bytes);
+    // Sends the bytes as they stand; returns the moment they were written.
+    std::int64_t sendRaw(std::string_view bytes);
     // What the keyboard would send for `key` right now, without sending it.
     std::string encodingOf(Key key);
 
@@ -187,6 +195,12 @@ class PtySession {
     // Every byte the program sent so far, as sent.
     std::string output() const;
 
+    // Moments (nowNs): just before the program started, and the reads of its
+    // first and of its latest bytes (0 while none came).
+    std::int64_t startNs() const { return startNs_; }
+    std::int64_t firstByteNs() const;
+    std::int64_t lastByteNs() const;
+
     // Polls (on every output of the program, never by sleeping) until
     // `condition` holds for the screen; on timeout the result names `what` and
     // shows the last screen.
@@ -197,11 +211,20 @@ class PtySession {
                                            Duration timeout = kScreenTimeout);
     ::testing::AssertionResult waitForContains(std::string_view text,
                                                Duration timeout = kScreenTimeout);
+    // The same wait for measurements: the moment of the read after which
+    // `condition` held, or nothing at the deadline or the end of the output.
+    std::optional<std::int64_t> waitFor(const std::function<bool(const Screen&)>& condition,
+                                        Duration timeout = kScreenTimeout);
+    // Waits until nothing has arrived for `quiet`, at most `timeout`; returns
+    // the moment of the last byte read (of the call when none came yet).
+    std::int64_t waitQuiet(Duration quiet, Duration timeout = kScreenTimeout);
 
     // Waits for the program to end and for its last output to be read.
     std::optional<ExitStatus> waitForExit(Duration timeout);
     ::testing::AssertionResult expectExit(const ExitStatus& expected, Duration timeout);
     bool hasExited();
+    // Ends the program: `signal` first, SIGKILL if it has not ended after `grace`.
+    void stop(int signal, Duration grace);
 
     // The line discipline's modes, read on the master side: before the start of
     // the program, and now.
@@ -210,7 +233,7 @@ class PtySession {
 
   private:
     void readLoop();
-    void feed(const char* bytes, std::size_t length);
+    void feed(const char* bytes, std::size_t length, std::int64_t readNs);
     void flushKeyboard();  // with mutex_ held: sends what libvterm's keyboard produced
     void writeToProgram(std::string_view bytes);
     std::string takeKeyboardOutput();  // with mutex_ held
@@ -223,6 +246,7 @@ class PtySession {
     int master_ = -1;
     int wakePipe_[2] = {-1, -1};
     pid_t pid_ = -1;
+    std::int64_t startNs_ = 0;
     std::optional<ExitStatus> exitStatus_;
     TerminalModes modesBeforeStart_;
 
@@ -234,42 +258,10 @@ class PtySession {
     bool altScreen_ = false;
     bool endOfOutput_ = false;
     std::string output_;
+    std::int64_t firstByteNs_ = 0;
+    std::int64_t lastByteNs_ = 0;
     std::atomic<std::size_t> bytesRead_{0};
     std::thread reader_;
 };
 
-// A temporary directory removed with everything in it at the end of the test.
-class TempDir {
-  public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path write(const std::filesystem::path& relative,
-                                std::string_view bytes) const;
-
-  private:
-    std::filesystem::path path_;
-};
-
-// One question of a question file: text lines, choice lines, answer line.
-struct Question {
-    std::vector<std::string> text;
-    std::vector<std::string> choices;
-    std::string answer;
-};
-
-// The lines of a question file: AA, text, QQ, choices, CC, answer per
-// question, and the closing AA line.
-std::vector<std::string> questionFileLines(const std::vector<Question>& questions);
-// Sum of the line lengths, line ends not counted.
-std::size_t contentTotal(const std::vector<std::string>& lines);
-// Inserts lines before the first AA line (read and counted, never shown) so
-// that the content total becomes `total`. Throws if the lines already exceed it.
-std::vector<std::string> padToTotal(std::vector<std::string> lines, std::size_t total);
-// The lines joined with CR LF line ends, as the shipped files have them.
-std::string withCrLf(const std::vector<std::string>& lines);
-
-}  // namespace quorvane::e2e
+}  // namespace quorvane::pty

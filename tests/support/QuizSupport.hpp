@@ -1,6 +1,7 @@
-// Helpers for the test engine's tests: a recording tune player, a clock that
-// keeps the screen of every pause, question files written into a scratch
-// directory, and screens compared as text and colour grids.
+// The in-memory rig of the tests and the fuzz targets: a whole test on an
+// in-memory console with a recording tune player and a clock that keeps the
+// screen of every pause; question files written into a scratch directory; and
+// screens compared as text and colour grids.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "QuestionFiles.hpp"
+#include "TempDir.hpp"
 #include "console/Console.hpp"
 #include "console/MemoryDisplay.hpp"
 #include "console/Screen.hpp"
@@ -83,30 +86,14 @@ struct InMemoryRun {
 
 // The current directory moved to a fresh scratch directory for the test's
 // lifetime, where question files are written.
-class ScratchDirectory {
+class ScratchDirectory : public TempDir {
   public:
     ScratchDirectory();
     ~ScratchDirectory();
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    void write(const std::string& name, std::string_view bytes) const;
 
   private:
     std::filesystem::path previous_;
-    std::filesystem::path path_;
 };
-
-// Lines joined with CR LF, each line ended.
-std::string crlfLines(std::initializer_list<std::string_view> lines);
-
-// The content total of a file whose only line ends are CR LF.
-long crlfContentTotal(std::string_view bytes);
-
-// `questions` (CR LF lines) preceded by lines outside any question that bring
-// its content total to `total`.
-std::string paddedTo(long total, std::string_view questions);
 
 // A TestRun holding these lines as if read from a file.
 std::unique_ptr<TestRun> runWithLines(std::initializer_list<std::string_view> lines);

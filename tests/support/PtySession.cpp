@@ -1,4 +1,4 @@
-#include "Harness.hpp"
+#include "PtySession.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -7,6 +7,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 #include <utmp.h>
 
@@ -14,13 +15,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "console/Utf8.hpp"
 
-namespace quorvane::e2e {
+namespace quorvane::pty {
 
 namespace {
 
@@ -120,6 +120,12 @@ bool controlCharMatters(const termios& modes, int index) {
 }
 
 }  // namespace
+
+std::int64_t nowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
 
 // ---------------------------------------------------------------- Screen
 
@@ -312,6 +318,7 @@ PtySession::PtySession(LaunchOptions options) {
     vterm_screen_set_callbacks(vtermScreen_, &callbacks, this);
     vterm_screen_reset(vtermScreen_, 1);
 
+    startNs_ = nowNs();
     pid_ = fork();
     if (pid_ < 0) {
         throwErrno("fork");
@@ -370,7 +377,7 @@ int PtySession::onTermProp(VTermProp prop, VTermValue* value, void* user) {
 }
 
 void PtySession::readLoop() {
-    char buffer[4096];
+    char buffer[65536];
     for (;;) {
         pollfd fds[2] = {{master_, POLLIN, 0}, {wakePipe_[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {
@@ -384,7 +391,7 @@ void PtySession::readLoop() {
         }
         const ssize_t n = read(master_, buffer, sizeof buffer);
         if (n > 0) {
-            feed(buffer, static_cast<std::size_t>(n));
+            feed(buffer, static_cast<std::size_t>(n), nowNs());
             continue;
         }
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
@@ -402,10 +409,22 @@ std::string PtySession::output() const {
     return output_;
 }
 
-void PtySession::feed(const char* bytes, std::size_t length) {
+std::int64_t PtySession::firstByteNs() const {
+    std::lock_guard lock(mutex_);
+    return firstByteNs_;
+}
+
+std::int64_t PtySession::lastByteNs() const {
+    std::lock_guard lock(mutex_);
+    return lastByteNs_;
+}
+
+void PtySession::feed(const char* bytes, std::size_t length, std::int64_t readNs) {
     std::string answers;
     {
         std::lock_guard lock(mutex_);
+        if (firstByteNs_ == 0) firstByteNs_ = readNs;
+        lastByteNs_ = readNs;
         vterm_input_write(vterm_, bytes, length);
         output_.append(bytes, length);
         bytesRead_ += length;
@@ -470,8 +489,10 @@ void PtySession::ctrl(char letter) {
     writeToProgram(out);
 }
 
-void PtySession::sendRaw(std::string_view bytes) {
+std::int64_t PtySession::sendRaw(std::string_view bytes) {
+    const std::int64_t at = nowNs();
     writeToProgram(bytes);
+    return at;
 }
 
 std::string PtySession::encodingOf(Key key) {
@@ -566,23 +587,15 @@ Screen PtySession::snapshotLocked() const {
 
 ::testing::AssertionResult PtySession::waitUntil(
     std::string_view what, const std::function<bool(const Screen&)>& condition, Duration timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        const Screen shot = snapshotLocked();
-        if (condition(shot)) {
-            return ::testing::AssertionSuccess();
-        }
-        if (endOfOutput_ || std::chrono::steady_clock::now() >= deadline) {
-            return ::testing::AssertionFailure()
-                   << "waited " << timeout.count() << " ms for " << what
-                   << (endOfOutput_ ? " but the program closed the terminal" : " in vain")
-                   << "; the screen is:\n"
-                   << shot.dump();
-        }
-        // Woken by every output of the program; the timeout only bounds the wait.
-        changed_.wait_until(lock, deadline);
+    if (waitFor(condition, timeout)) {
+        return ::testing::AssertionSuccess();
     }
+    std::unique_lock lock(mutex_);
+    return ::testing::AssertionFailure()
+           << "waited " << timeout.count() << " ms for " << what
+           << (endOfOutput_ ? " but the program closed the terminal" : " in vain")
+           << "; the screen is:\n"
+           << snapshotLocked().dump();
 }
 
 ::testing::AssertionResult PtySession::waitForText(int row, int col, std::string_view text,
@@ -598,6 +611,40 @@ Screen PtySession::snapshotLocked() const {
     what << "\"" << text << "\" anywhere";
     return waitUntil(
         what.str(), [&](const Screen& s) { return s.contains(text); }, timeout);
+}
+
+std::optional<std::int64_t> PtySession::waitFor(const std::function<bool(const Screen&)>& condition,
+                                                Duration timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (condition(snapshotLocked())) {
+            return lastByteNs_;
+        }
+        if (endOfOutput_ || std::chrono::steady_clock::now() >= deadline) {
+            return std::nullopt;
+        }
+        // Woken by every output of the program; the timeout only bounds the wait.
+        changed_.wait_until(lock, deadline);
+    }
+}
+
+std::int64_t PtySession::waitQuiet(Duration quiet, Duration timeout) {
+    const std::int64_t called = nowNs();
+    const std::int64_t quietNs = std::chrono::nanoseconds(quiet).count();
+    const std::int64_t deadline = called + std::chrono::nanoseconds(timeout).count();
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        // Quiet for the whole span after the call, whatever came before it.
+        const std::int64_t quietSince = std::max(lastByteNs_, called);
+        const std::int64_t now = nowNs();
+        if (endOfOutput_ || now - quietSince >= quietNs || now >= deadline) {
+            break;
+        }
+        changed_.wait_for(lock,
+                          std::chrono::nanoseconds(std::min(quietSince + quietNs, deadline) - now));
+    }
+    return lastByteNs_ != 0 ? lastByteNs_ : called;
 }
 
 bool PtySession::reapChild(bool block) {
@@ -618,6 +665,15 @@ bool PtySession::reapChild(bool block) {
 
 bool PtySession::hasExited() {
     return reapChild(false);
+}
+
+void PtySession::stop(int signal, Duration grace) {
+    if (hasExited()) return;
+    sendSignal(signal);
+    if (!waitForExit(grace)) {
+        kill(pid_, SIGKILL);
+        reapChild(true);
+    }
 }
 
 std::optional<ExitStatus> PtySession::waitForExit(Duration timeout) {
@@ -664,87 +720,4 @@ TerminalModes PtySession::modesNow() const {
     return now;
 }
 
-// ---------------------------------------------------------------- TempDir
-
-TempDir::TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/quorvane-e2e-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throwErrno("mkdtemp");
-    }
-    path_ = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-std::filesystem::path TempDir::write(const std::filesystem::path& relative,
-                                     std::string_view bytes) const {
-    const auto file = path_ / relative;
-    std::filesystem::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + file.string());
-    }
-    return file;
-}
-
-// ---------------------------------------------------------------- question files
-
-std::vector<std::string> questionFileLines(const std::vector<Question>& questions) {
-    std::vector<std::string> lines;
-    for (const auto& q : questions) {
-        lines.emplace_back("AA");
-        lines.insert(lines.end(), q.text.begin(), q.text.end());
-        lines.emplace_back("QQ");
-        lines.insert(lines.end(), q.choices.begin(), q.choices.end());
-        lines.emplace_back("CC");
-        lines.push_back(q.answer);
-    }
-    lines.emplace_back("AA");
-    return lines;
-}
-
-std::size_t contentTotal(const std::vector<std::string>& lines) {
-    std::size_t total = 0;
-    for (const auto& line : lines) {
-        total += line.size();
-    }
-    return total;
-}
-
-std::vector<std::string> padToTotal(std::vector<std::string> lines, std::size_t total) {
-    const std::size_t have = contentTotal(lines);
-    if (have > total) {
-        throw std::invalid_argument("the lines already hold " + std::to_string(have) +
-                                    " characters, more than " + std::to_string(total));
-    }
-    // Dots: a padding line never starts like a marker.
-    constexpr std::size_t kPadWidth = 72;
-    std::vector<std::string> padding;
-    for (std::size_t missing = total - have; missing > 0;) {
-        const std::size_t width = std::min(missing, kPadWidth);
-        padding.emplace_back(width, '.');
-        missing -= width;
-    }
-    const auto firstAa = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
-        return line.rfind("AA", 0) == 0 || line.rfind("aa", 0) == 0;
-    });
-    lines.insert(firstAa, padding.begin(), padding.end());
-    return lines;
-}
-
-std::string withCrLf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& line : lines) {
-        out += line;
-        out += "\r\n";
-    }
-    return out;
-}
-
-}  // namespace quorvane::e2e
+}  // namespace quorvane::pty

@@ -1,8 +1,10 @@
-// The harness itself, against the shell: quick, and a failure here points at
-// the harness rather than at the program.
+// The pseudo-terminal driver and the question file fixtures themselves, against
+// the shell: quick, and a failure here points at them rather than at the program.
 #include <signal.h>
 
-#include "Harness.hpp"
+#include "ProgramFixture.hpp"
+#include "quiz/LineReader.hpp"
+#include "support/QuestionFiles.hpp"
 
 namespace quorvane::e2e {
 namespace {
@@ -14,7 +16,7 @@ PtySession shell(const std::string& script) {
     return PtySession(options);
 }
 
-TEST(Harness, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
+TEST(PtyDriver, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
     // In raw mode: draws on the alternate screen and hides the cursor, then,
     // waiting for keys so that the screen holds still, echoes in hex the bytes
     // of two keys: one in normal cursor-key mode, one in application mode.
@@ -65,7 +67,7 @@ TEST(Harness, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
     EXPECT_GT(term.bytesRead(), 50u);
 }
 
-TEST(Harness, TellsChangedModesAndDeathBySignal) {
+TEST(PtyDriver, TellsChangedModesAndDeathBySignal) {
     PtySession term = shell("stty raw -echo; printf ready; exec sleep 60");
     ASSERT_TRUE(term.waitForContains("ready"));
     term.sendSignal(SIGTERM);
@@ -79,7 +81,7 @@ TEST(Harness, TellsChangedModesAndDeathBySignal) {
     EXPECT_EQ(term.modesBeforeStart().differenceFrom(term.modesBeforeStart()), "");
 }
 
-TEST(Harness, ResizesTheTerminalAndRunsInTheGivenDirectory) {
+TEST(PtyDriver, ResizesTheTerminalAndRunsInTheGivenDirectory) {
     TempDir dir;
     dir.write("marker", "here\n");
     LaunchOptions options;
@@ -100,7 +102,7 @@ TEST(Harness, ResizesTheTerminalAndRunsInTheGivenDirectory) {
     EXPECT_TRUE(s.hasText(5, 1, "xterm-256color")) << s.dump();
 }
 
-TEST(Harness, FailedWaitNamesTheConditionAndShowsTheScreen) {
+TEST(PtyDriver, FailedWaitNamesTheConditionAndShowsTheScreen) {
     PtySession term = shell("printf 'something else'; exec sleep 60");
     ASSERT_TRUE(term.waitForContains("something"));
     const auto result = term.waitForText(2, 1, "never", 100ms);
@@ -115,28 +117,32 @@ TEST(QuestionFileFixture, PadsBeforeTheFirstQuestionToTheTotal) {
         {{"What is two and two?"}, {"A) three", "B) four"}, "B"},
         {{"Name the colour", ""}, {}, "red"},
     };
-    const auto lines = questionFileLines(questions);
+    const auto lines = linesOfQuestions(questions);
     ASSERT_EQ(lines, (std::vector<std::string>{"AA", "What is two and two?", "QQ", "A) three",
                                                "B) four", "CC", "B", "AA", "Name the colour", "",
                                                "QQ", "CC", "red", "AA"}));
-    const std::size_t bare = contentTotal(lines);
-    EXPECT_EQ(bare, 2u + 20 + 2 + 8 + 7 + 2 + 1 + 2 + 15 + 0 + 2 + 2 + 3 + 2);
+    const std::string file = testing::crlfLines(lines);
+    const long bare = testing::contentTotal(file);
+    EXPECT_EQ(bare, 2 + 20 + 2 + 8 + 7 + 2 + 1 + 2 + 15 + 0 + 2 + 2 + 3 + 2);
 
-    for (const std::size_t extra :
-         {std::size_t{0}, std::size_t{1}, std::size_t{72}, std::size_t{73}, std::size_t{1000}}) {
+    constexpr auto kWidth = static_cast<long>(testing::kPadWidth);
+    for (const long extra : {0L, 1L, kWidth, kWidth + 1, 1000L}) {
         SCOPED_TRACE("padding of " + std::to_string(extra));
-        const auto padded = padToTotal(lines, bare + extra);
-        EXPECT_EQ(contentTotal(padded), bare + extra);
+        const auto padded = readLines(testing::paddedTo(bare + extra, file));
+        long total = 0;
+        for (const auto& line : padded) total += static_cast<long>(line.size());
+        EXPECT_EQ(total, bare + extra);
         const std::size_t added = padded.size() - lines.size();
         EXPECT_EQ(std::vector<std::string>(padded.begin() + static_cast<long>(added), padded.end()),
                   lines);
         for (std::size_t i = 0; i < added; ++i) {
             EXPECT_FALSE(padded[i].empty());
+            EXPECT_LE(padded[i].size(), testing::kPadWidth);
             EXPECT_EQ(padded[i].find_first_not_of('.'), std::string::npos) << padded[i];
         }
     }
-    EXPECT_THROW(padToTotal(lines, bare - 1), std::invalid_argument);
-    EXPECT_EQ(withCrLf({"AA", "", "x"}), "AA\r\n\r\nx\r\n");
+    EXPECT_THROW(testing::paddedTo(bare - 1, file), std::invalid_argument);
+    EXPECT_EQ(testing::crlfLines({"AA", "", "x"}), "AA\r\n\r\nx\r\n");
 }
 
 }  // namespace

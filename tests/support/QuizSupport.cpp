@@ -1,6 +1,4 @@
-#include "QuizSupport.hpp"
-
-#include <unistd.h>
+#include "support/QuizSupport.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -56,7 +54,7 @@ void expectGrid(std::string_view what, std::string_view rows,
 }  // namespace
 
 void PauseRecorder::wait(int ms) {
-    if (startPending_) {
+    if (startPending_ || pauses_.empty()) {
         pauses_.push_back(Pause{console_.screen(), 0});
         log_.push_back("pause");
         startPending_ = false;
@@ -66,49 +64,13 @@ void PauseRecorder::wait(int ms) {
     clock_.wait(ms);
 }
 
-ScratchDirectory::ScratchDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quorvane-quiz-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("no scratch directory");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
+ScratchDirectory::ScratchDirectory() : TempDir("quiz"), previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path());
 }
 
 ScratchDirectory::~ScratchDirectory() {
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDirectory::write(const std::string& name, std::string_view bytes) const {
-    std::ofstream file(path_ / name, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::string crlfLines(std::initializer_list<std::string_view> lines) {
-    std::string bytes;
-    for (const std::string_view line : lines) bytes.append(line).append("\r\n");
-    return bytes;
-}
-
-long crlfContentTotal(std::string_view bytes) {
-    long total = 0;
-    for (const char c : bytes) total += c != '\r' && c != '\n';
-    return total;
-}
-
-std::string paddedTo(long total, std::string_view questions) {
-    long missing = total - crlfContentTotal(questions);
-    if (missing < 0) throw std::logic_error("the questions alone exceed the total");
-    std::string bytes;
-    while (missing > 0) {
-        const long length = std::min(missing, 70L);
-        bytes.append(static_cast<std::size_t>(length), '.').append("\r\n");
-        missing -= length;
-    }
-    return bytes.append(questions);
 }
 
 std::unique_ptr<TestRun> runWithLines(std::initializer_list<std::string_view> lines) {
