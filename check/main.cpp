@@ -61,10 +61,6 @@ constexpr std::string_view kUsage =
     "has no such question, or it does not fit the screen), 2 for a wrong command\n"
     "line.\n";
 
-std::string counted(int count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 // Reads the whole file as the quiz does; returns the quiz's message for a file
 // that cannot be opened or read, or an empty one.
 std::string readFile(const std::string& name, std::string& bytes) {
@@ -96,7 +92,8 @@ bool report(const quorvane::CheckedFile& file, const std::vector<quorvane::Quest
                      "  The quiz accepts the totals of the files in data/ it was built with:\n"
                      "  a shipped file changed since is accepted once the quiz is rebuilt.\n";
     }
-    std::cout << name << ": " << counted(check.questionCount, "question", "questions") << '\n';
+    std::cout << name << ": " << quorvane::counted(check.questionCount, "question", "questions")
+              << '\n';
     for (const quorvane::QuestionProblem& problem : check.problems) {
         std::cout << name << ':' << problem.line << ": " << problem.message << '\n';
     }
@@ -104,7 +101,8 @@ bool report(const quorvane::CheckedFile& file, const std::vector<quorvane::Quest
         std::cout << name << ": no problems\n";
     } else {
         std::cout << name << ": "
-                  << counted(static_cast<int>(check.problems.size()), "problem", "problems");
+                  << quorvane::counted(static_cast<int>(check.problems.size()), "problem",
+                                       "problems");
         if (check.breaksFormat()) std::cout << "; the quiz rejects this file";
         std::cout << '\n';
     }
@@ -114,8 +112,9 @@ bool report(const quorvane::CheckedFile& file, const std::vector<quorvane::Quest
         std::cout << ": hint: " << hint.message << '\n';
     }
     std::cout << name << ": "
-              << (hints.empty() ? "no hints"
-                                : counted(static_cast<int>(hints.size()), "hint", "hints"))
+              << (hints.empty()
+                      ? "no hints"
+                      : quorvane::counted(static_cast<int>(hints.size()), "hint", "hints"))
               << '\n';
     return check.problems.empty();
 }
@@ -197,7 +196,7 @@ bool show(const quorvane::CheckedFile& file, int number) {
     }
     if (number > file.check.questionCount) {
         return refuse("no question " + std::to_string(number) + ": the file has " +
-                      counted(file.check.questionCount, "question", "questions"));
+                      quorvane::counted(file.check.questionCount, "question", "questions"));
     }
     const quorvane::QuestionPreview preview = quorvane::previewQuestion(file.lines, number);
     std::cout << quorvane::previewText(preview, file.name);

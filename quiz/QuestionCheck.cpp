@@ -18,10 +18,6 @@ std::string quoted(std::string_view text) {
     return result;
 }
 
-std::string plural(int count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 bool isLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -269,8 +265,8 @@ void Checker::checkQuestion() {
     if (t == 0) add(aLine_, ProblemKind::screen, question() + " has no text line");
     if (t + h > kMostTextAndChoiceLines) {
         add(aLine_, ProblemKind::screen,
-            question() + " has " + plural(t, "text line", "text lines") + " and " +
-                plural(h, "choice", "choices") + ": at most " +
+            question() + " has " + counted(t, "text line", "text lines") + " and " +
+                counted(h, "choice", "choices") + ": at most " +
                 std::to_string(kMostTextAndChoiceLines) +
                 " together leave the answer prompt below them");
     }
@@ -324,6 +320,10 @@ void Checker::checkAnswer(const std::string& answer, int at) {
 }
 
 }  // namespace
+
+std::string counted(int count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
 
 char choiceLabel(std::string_view choice) {
     if (choice.size() < 2 || choice[1] != ')' || !isLetter(choice[0])) return 0;

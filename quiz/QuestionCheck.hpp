@@ -62,6 +62,9 @@ struct QuestionCheck {
 // closing parenthesis), which a one-letter answer names; 0 for any other line.
 char choiceLabel(std::string_view choice);
 
+// `count` with the noun that goes with it: "1 question", "2 questions".
+std::string counted(int count, std::string_view one, std::string_view many);
+
 // Checks lines read as the quiz reads them.
 QuestionCheck checkQuestionLines(const std::vector<std::string>& lines);
 
