@@ -71,14 +71,11 @@ int runToExit(RunContext& context, const TestRunner& runTest, Ending& ending) {
     return kStatusFailure;
 }
 
-int runMain() {
-    std::unique_ptr<Terminal> terminal;
-    try {
-        terminal = std::make_unique<Terminal>();
-    } catch (const NoTerminal& error) {
-        std::fprintf(stderr, "quorvane: %s\n", error.what());
-        return kStatusFailure;
-    }
+namespace {
+
+// The program on the real terminal, clock and tune player.
+int runOnTerminal() {
+    auto terminal = std::make_unique<Terminal>();
     Console console(*terminal);
     // A pause shows the screen first, then lets the terminal wait.
     SystemClock clock([&](int ms) {
@@ -90,6 +87,29 @@ int runMain() {
     RunContext context{console, *player, clock, random};
     TerminalEnding ending(*terminal);
     return runToExit(context, runTest, ending);
+}
+
+}  // namespace
+
+int runMain() {
+    // Only the set-up can fail here (runToExit catches every later way out):
+    // there is no screen for a report yet, and the unwinding has given the
+    // terminal back, so one line goes to standard error.
+    auto setUpFailed = [](const char* problem) {
+        std::fprintf(stderr, "quorvane: %s\n", problem);
+        return kStatusFailure;
+    };
+    try {
+        return runOnTerminal();
+    } catch (const NoTerminal& error) {
+        return setUpFailed(error.what());
+    } catch (const Failure& failure) {
+        return setUpFailed(failure.what());
+    } catch (const std::bad_alloc&) {
+        return setUpFailed(messages::kOutOfStringSpace);
+    } catch (...) {
+        return setUpFailed(messages::kUnprintable);
+    }
 }
 
 }  // namespace quorvane
