@@ -5,7 +5,7 @@
 namespace quorvane {
 
 Screen::Screen() {
-    clear(7, 0);
+    clear(pc::kWhite, pc::kBlack);
 }
 
 void Screen::clear(std::uint8_t fg, std::uint8_t bg) {

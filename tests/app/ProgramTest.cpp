@@ -2,24 +2,18 @@
 // failure through the one failure stop, also those without a message of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <new>
 #include <stdexcept>
 #include <vector>
 
 #include "app/Program.hpp"
-#include "console/MemoryDisplay.hpp"
+#include "support/QuizSupport.hpp"
 #include "system/Failure.hpp"
 
 namespace quorvane {
 namespace {
-
-class RecordingMusic : public MusicPlayer {
-  public:
-    void playMusic(std::string_view) override {}
-    void resetMusic() override { ++resets; }
-    int resets = 0;
-};
 
 class RecordingEnding : public Ending {
   public:
@@ -57,20 +51,16 @@ const EndCase kEndCases[] = {
 TEST(RunToExit, EveryWayOutEndsOnceWithItsStatusAndReport) {
     for (const EndCase& c : kEndCases) {
         SCOPED_TRACE(c.name);
-        ManualClock clock;
-        MemoryDisplay display{clock};
-        Console console{display};
-        RecordingMusic music;
-        Random random;
-        RunContext context{console, music, clock, random};
+        testing::InMemoryRun io;
         RecordingEnding ending;
-        display.type("a");
+        io.display.type("a");
         const int status = runToExit(
-            context, [&](RunContext&, std::string_view) { c.thrower(); }, ending);
+            io.context, [&](RunContext&, std::string_view) { c.thrower(); }, ending);
 
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(ending.ways, std::vector<std::string>{c.way});
-        EXPECT_EQ(music.resets, 2) << "the menu's reset, then the sound cut off on the way out";
+        EXPECT_EQ(std::count(io.log.begin(), io.log.end(), "reset"), 2)
+            << "the menu's reset, then the sound cut off on the way out";
         const std::string start = c.reportStart;
         if (start.empty()) {
             EXPECT_TRUE(ending.reports.empty());
