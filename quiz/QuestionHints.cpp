@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "quiz/Asking.hpp"
+#include "quiz/QuestionFile.hpp"
 
 namespace quorvane {
 
@@ -15,11 +16,19 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-std::size_t choiceLength(std::string_view choice) {
-    std::string_view text = choice.substr(2);
+std::string_view trimmed(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
-    return text.size();
+    return text;
+}
+
+// A labelled choice's text, after its label.
+std::string_view choiceText(std::string_view choice) {
+    return trimmed(choice.substr(2));
+}
+
+std::size_t choiceLength(std::string_view choice) {
+    return choiceText(choice).size();
 }
 
 std::string questionName(int number) {
@@ -154,24 +163,182 @@ void addRepeatHints(const std::vector<CheckedFile>& files,
     }
 }
 
+// Appends `line` to a compared text: every run of blanks and tabs as one blank,
+// none at the start. A blank at the end stays, so that a next line is joined
+// with one; finishFolded drops it.
+void appendFolded(std::string& text, std::string_view line) {
+    for (const char c : line) {
+        if (isBlank(c)) {
+            if (!text.empty() && text.back() != ' ') text.push_back(' ');
+        } else {
+            text.push_back(c);
+        }
+    }
+    if (!text.empty() && text.back() != ' ') text.push_back(' ');
+}
+
+// Drops the blank appendFolded left at the end and upper-cases the letters.
+void finishFolded(std::string& text) {
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    normalizeAnswer(text);
+}
+
+std::string folded(std::string_view line) {
+    std::string text;
+    appendFolded(text, line);
+    finishFolded(text);
+    return text;
+}
+
+// The right answer of a question as a learner meets it: the text of its right
+// choice, or the answer typed.
+struct RightAnswer {
+    std::size_t file = 0;
+    const WholeQuestion* question = nullptr;
+    int line = 0;       // of the right choice, or of the answer
+    std::string shown;  // as the file spells it, blanks at either end dropped
+    std::string text;   // compared
+};
+
+RightAnswer rightAnswer(std::size_t f, const CheckedFile& file, const WholeQuestion& question) {
+    const auto choice = choiceQuestion(file.lines, question);
+    const int line = choice ? choice->rightLine : question.answerLine();
+    const std::string& text = file.lines[static_cast<std::size_t>(line - 1)];
+    const std::string_view shown = choice ? choiceText(text) : trimmed(text);
+    return {f, &question, line, std::string(shown), folded(shown)};
+}
+
+// A stretch of a question that a learner reads: its text lines joined, or one
+// shown choice, compared as a question's text is.
+struct Passage {
+    std::string text;
+    std::vector<std::size_t> starts;  // where each line begins in `text`
+    int firstLine = 0;
+
+    int lineAt(std::size_t at) const {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), at);
+        return firstLine + static_cast<int>(after - starts.begin()) - 1;
+    }
+};
+
+std::vector<Passage> passages(const CheckedFile& file, const WholeQuestion& question) {
+    const auto line = [&](int number) -> const std::string& {
+        return file.lines[static_cast<std::size_t>(number - 1)];
+    };
+    std::vector<Passage> found;
+    Passage text{{}, {}, question.aMarkerLine + 1};
+    for (int i = question.aMarkerLine + 1; i < question.qMarkerLine; ++i) {
+        text.starts.push_back(text.text.size());
+        appendFolded(text.text, line(i));
+    }
+    finishFolded(text.text);
+    found.push_back(std::move(text));
+    for (int i = question.qMarkerLine + 1; i < question.cMarkerLine; ++i) {
+        if (!isPlaceholder(line(i))) found.push_back({folded(line(i)), {0}, i});
+    }
+    return found;
+}
+
+bool isLetterOrDigit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Where `answer` stands in `text` as a whole: not run on into a letter or digit
+// at either end, so that "ORLO" is not found in "ORLOV".
+std::optional<std::size_t> findWhole(const std::string& text, const std::string& answer) {
+    for (std::size_t at = text.find(answer); at != std::string::npos;
+         at = text.find(answer, at + 1)) {
+        const std::size_t end = at + answer.size();
+        const bool runsOnBefore =
+            at > 0 && isLetterOrDigit(text[at - 1]) && isLetterOrDigit(answer.front());
+        const bool runsOnAfter =
+            end < text.size() && isLetterOrDigit(text[end]) && isLetterOrDigit(answer.back());
+        if (!runsOnBefore && !runsOnAfter) return at;
+    }
+    return std::nullopt;
+}
+
+std::string named(const CheckedFile& file, const RightAnswer& answer) {
+    return questionName(answer.question->number) + " of " + file.name + " (" +
+           fileLine(file.name, answer.line) + ")";
+}
+
+std::vector<RightAnswer> rightAnswers(const std::vector<CheckedFile>& files) {
+    std::vector<RightAnswer> all;
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        for (const WholeQuestion& question : files[f].check.wholeQuestions) {
+            all.push_back(rightAnswer(f, files[f], question));
+        }
+    }
+    return all;
+}
+
+// A right answer that another question names gives itself away to a learner
+// who meets that question first, in the same test or another.
+void addGivenAwayHints(const std::vector<CheckedFile>& files,
+                       const std::vector<RightAnswer>& answers,
+                       std::vector<std::vector<QuestionHint>>& hints) {
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        for (const WholeQuestion& question : files[f].check.wholeQuestions) {
+            const std::vector<Passage> read = passages(files[f], question);
+            for (const RightAnswer& answer : answers) {
+                if (answer.question == &question || answer.text.size() < kShortestAnswerLookedFor) {
+                    continue;
+                }
+                for (const Passage& passage : read) {
+                    const std::optional<std::size_t> at = findWhole(passage.text, answer.text);
+                    if (!at) continue;
+                    hints[f].push_back(
+                        {passage.lineAt(*at), questionName(question.number) + " names \"" +
+                                                  answer.shown + "\", the right answer of " +
+                                                  named(files[answer.file], answer)});
+                    break;
+                }
+            }
+        }
+    }
+}
+
+// One answer right in many questions of a test: a learner who knows it for
+// one question has it for the others, and one who does not can guess it.
+void addRepeatedAnswerHints(const std::vector<CheckedFile>& files,
+                            const std::vector<RightAnswer>& answers,
+                            std::vector<std::vector<QuestionHint>>& hints) {
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        std::map<std::string, std::vector<const RightAnswer*>> byAnswer;
+        for (const RightAnswer& answer : answers) {
+            if (answer.file == f) byAnswer[answer.text].push_back(&answer);
+        }
+        std::vector<const std::vector<const RightAnswer*>*> repeated;
+        for (const auto& [text, same] : byAnswer) {
+            if (static_cast<int>(same.size()) >= kFewestQuestionsForARepeatedAnswer) {
+                repeated.push_back(&same);
+            }
+        }
+        // In the order of their first question.
+        std::sort(repeated.begin(), repeated.end(),
+                  [](const auto* a, const auto* b) { return a->front()->line < b->front()->line; });
+        for (const auto* same : repeated) {
+            std::string numbers;
+            for (std::size_t i = 0; i < same->size(); ++i) {
+                if (i > 0) numbers += i + 1 == same->size() ? " and " : ", ";
+                numbers += std::to_string((*same)[i]->question->number);
+            }
+            hints[f].push_back({0, "\"" + same->front()->shown + "\" is the right answer of " +
+                                       std::to_string(same->size()) + " questions (" + numbers +
+                                       "): a learner who meets it twice can guess it"});
+        }
+    }
+}
+
 }  // namespace
 
 std::string comparedText(const std::vector<std::string>& lines, const WholeQuestion& question) {
     std::string text;
-    bool blank = true;  // so that leading blanks are dropped
     for (int i = question.aMarkerLine + 1; i < question.qMarkerLine; ++i) {
-        for (const char c : lines[static_cast<std::size_t>(i - 1)] + " ") {
-            if (isBlank(c)) {
-                if (!blank) text.push_back(' ');
-                blank = true;
-            } else {
-                text.push_back(c);
-                blank = false;
-            }
-        }
+        appendFolded(text, lines[static_cast<std::size_t>(i - 1)]);
     }
-    if (!text.empty() && text.back() == ' ') text.pop_back();
-    normalizeAnswer(text);
+    finishFolded(text);
     return text;
 }
 
@@ -184,6 +351,9 @@ std::vector<std::vector<QuestionHint>> questionHints(const std::vector<CheckedFi
         addLengthHints(questions, hints[f]);
     }
     addRepeatHints(files, hints);
+    const std::vector<RightAnswer> answers = rightAnswers(files);
+    addGivenAwayHints(files, answers, hints);
+    addRepeatedAnswerHints(files, answers, hints);
     // The hints about the whole file first, then the others in line order.
     for (std::vector<QuestionHint>& file : hints) {
         std::stable_sort(

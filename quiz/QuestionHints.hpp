@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,14 @@ namespace quorvane {
 // fewer gets no hint about lengths or letters.
 inline constexpr int kFewestChoiceQuestionsForPatterns = 5;
 
+// Shorter answers are not looked for in other questions: a single letter or
+// digit stands as a word in many a text ("a", the 3 of "3 June") and names
+// nothing there.
+inline constexpr std::size_t kShortestAnswerLookedFor = 2;
+
+// One answer right in this many questions of a file, or more, is pointed out.
+inline constexpr int kFewestQuestionsForARepeatedAnswer = 3;
+
 struct QuestionHint {
     int line = 0;  // from 1; 0 for a hint about the whole file
     std::string message;
@@ -45,7 +54,15 @@ struct CheckedFile {
 // - a question's text is that of a question in another of the files, or holds
 //   one whole (starting and ending at blanks), as when a typed question adds
 //   "Type the year." to another file's choice question. Equal texts are
-//   reported at the later of the two, in the order of `files`.
+//   reported at the later of the two, in the order of `files`;
+// - a question's right answer (the text of its right choice, or its typed
+//   answer), compared as texts are and of kShortestAnswerLookedFor characters
+//   or more, stands whole in the text or a shown choice of another question of
+//   any of the files: not run on into a letter or digit at either end, so that
+//   an answer inside a longer word is not found. Reported at the line of the
+//   question that names it, once for each answer;
+// - one answer, compared so, is right in kFewestQuestionsForARepeatedAnswer
+//   questions of a file or more (a file-wide hint).
 std::vector<std::vector<QuestionHint>> questionHints(const std::vector<CheckedFile>& files);
 
 // The text of a question as it is compared with the other files' texts.

@@ -1,5 +1,6 @@
 // The hints for authors: right choices that stand out by their length, answer
-// letters spread unevenly, and question texts that another file asks already.
+// letters spread unevenly, question texts that another file asks already,
+// answers that other questions give away, and one answer right too often.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,13 +13,23 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
+// A word of four letters that no other call returns, so that no choice of one
+// question names the right answer of another.
+std::string freshWord() {
+    static int next = 0;
+    std::string word;
+    for (int n = next++, i = 0; i < 4; ++i, n /= 26)
+        word.push_back(static_cast<char>('a' + n % 26));
+    return word;
+}
+
 // A question of one text line and the choices A) to D), four letters each,
 // with `right` the answer and its choice `longer` characters longer. In a file
 // of these, question k's choice X) is on line 9 (k - 1) + 4 + (X - 'A').
 Lines choiceQuestion(char right, int longer = 0, const std::string& text = "Which one?") {
     Lines lines{"AA", text, "QQ"};
     for (char letter = 'A'; letter <= 'D'; ++letter) {
-        std::string choice = std::string(1, letter) + ") " + std::string(4, 'x');
+        std::string choice = std::string(1, letter) + ") " + freshWord();
         if (letter == right) choice += std::string(static_cast<std::size_t>(longer), 'y');
         lines.push_back(choice);
     }
@@ -99,7 +110,7 @@ TEST(QuestionHintsTest, PointOutWhatAnAuthorWouldMend) {
                 choiceQuestion('B'),
                 choiceQuestion('C'),
                 {"AA", "Blanks?", "QQ", "A) xxxx", "B)   xxxx   ", "CC", "B"},
-                {"AA", "Blanks?", "QQ", "C) xxxx", "D)xxxx ", "CC", "D"}})},
+                {"AA", "Blanks?", "QQ", "C) zzzz", "D)zzzz ", "CC", "D"}})},
          {}},
         {"fewer than five choice questions make no pattern",
          {file({choiceQuestion('A', 9), choiceQuestion('A', 9), choiceQuestion('A', 9),
@@ -147,6 +158,45 @@ TEST(QuestionHintsTest, PointOutWhatAnAuthorWouldMend) {
          {file({typedQuestion({"Why?"})}), file({typedQuestion({"Why?"})}),
           file({typedQuestion({"Why?"})})},
          {{1, 2, "question 1 of file1 (file1:2)"}, {2, 2, "question 1 of file1 (file1:2)"}}},
+        {"a typed answer named in the text of another question of the file",
+         {file({typedQuestion({"Who was his schoolmaster?", "Type the surname."}, "Dree"),
+                typedQuestion({"What did Anselm dree teach him?"}, "Latin")})},
+         {{0, 8, "question 2 names \"Dree\", the right answer of question 1 of file1 (file1:6)"}}},
+        {"a right choice named in a choice of another file's question, in another case; only "
+         "whole answers are looked for",
+         {file({{"AA", "Where was he born?", "QQ", "A) Varnholt", "B) Brennick", "CC", "B"}}),
+          file({{"AA", "Where did he retire?", "QQ", "A) BRENNICK harbour", "B) Castrel", "CC",
+                 "A"}})},
+         {{1, 4,
+           "question 1 names \"Brennick\", the right answer of question 1 of file1 (file1:5)"}}},
+        {"an answer across two text lines, at the line where it begins",
+         {file({typedQuestion({"What did his masterpiece show?"}, "The hours of high water"),
+                typedQuestion({"Where did the clock show the hours", "of high water?"},
+                              "Brennick")})},
+         {{0, 7, "question 2 names \"The hours of high water\""}}},
+        {"blanks, tabs and the shape of a word around an answer",
+         {file({typedQuestion({"Who engraved the charts?"}, "Mathis  Orlo"),
+                typedQuestion({"What did\tMathis Orlo's copy hold?"}, "A third")})},
+         {{0, 7, "question 2 names \"Mathis  Orlo\", the right answer of question 1"}}},
+        {"an answer only inside a longer word is not named",
+         {file({typedQuestion({"Who was his friend?"}, "Orlo"),
+                typedQuestion({"Who was Orlov?", "What of Orlos or Borlo?"}, "1712"),
+                typedQuestion({"What happened in 17120 or x1712?"}, "Nothing")})},
+         {}},
+        {"an answer of one character is not looked for",
+         {file({typedQuestion({"How many children?"}, "3"),
+                typedQuestion({"What did he see on 3 June?"}, "Venus"),
+                {"AA", "Which letter?", "QQ", "A) x", "B) y", "CC", "A"},
+                typedQuestion({"Was it x or y?"}, "Neither")})},
+         {}},
+        {"one answer right in three questions of a file",
+         {file({typedQuestion({"Born?"}, "1756"), typedQuestion({"Crowned?"}, "1756"),
+                typedQuestion({"When?"}), typedQuestion({"Died?"}, "1756")})},
+         {{0, 0, "\"1756\" is the right answer of 3 questions (1, 2 and 4)"}}},
+        {"twice in a file, or three times across files, is no repeated answer",
+         {file({typedQuestion({"Born?"}, "1756"), typedQuestion({"Crowned?"}, "1756")}),
+          file({typedQuestion({"Died?"}, "1756")})},
+         {}},
     };
     for (const HintCase& c : cases) {
         SCOPED_TRACE(c.name);
