@@ -41,7 +41,7 @@ std::string breakReport() {
 }
 
 void finishFailureStop(Terminal& terminal, const std::string& report) {
-    terminal.close(true);
+    terminal.close(Afterwards::report);
     writeOut(report);
     if (!terminal.onStandardStreams()) {
         // A redirected report holds exactly its own bytes; on the terminal the

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -23,10 +24,10 @@ class TerminalEnding : public Ending {
   public:
     explicit TerminalEnding(Terminal& terminal) : terminal_(terminal) {}
 
-    void normalEnd() override { terminal_.close(false); }
+    void normalEnd() override { terminal_.close(Afterwards::shell); }
     void failureStop(const std::string& report) override { finishFailureStop(terminal_, report); }
     void signalStop(int signal) override {
-        terminal_.close(false);
+        terminal_.close(Afterwards::shell);
         ::signal(signal, SIG_DFL);
         raise(signal);
     }
@@ -77,11 +78,7 @@ namespace {
 int runOnTerminal() {
     auto terminal = std::make_unique<Terminal>();
     Console console(*terminal);
-    // A pause shows the screen first, then lets the terminal wait.
-    SystemClock clock([&](int ms) {
-        console.flush();
-        terminal->idle(ms, false);
-    });
+    SystemClock clock(std::bind_front(&Console::pause, &console));
     const std::unique_ptr<MusicPlayer> player = makeTunePlayer(clock);
     Random random;
     RunContext context{console, *player, clock, random};

@@ -84,18 +84,23 @@ std::optional<Key> Console::pollKey() {
 
 void Console::waitForKey(int ms) {
     flush();
-    display_.idle(ms, true);
+    display_.idle(ms, IdleEnd::onKey);
+}
+
+void Console::pause(int ms) {
+    flush();
+    display_.idle(ms, IdleEnd::atDeadline);
 }
 
 void Console::flush() {
-    display_.show(screen_, false);
+    display_.show(screen_, Cursor::hidden);
 }
 
 Key Console::readKey() {
-    display_.show(screen_, true);
+    display_.show(screen_, Cursor::visible);
     for (;;) {
         if (auto key = display_.nextKey()) return *key;
-        display_.idle(kKeyWaitMs, true);
+        display_.idle(kKeyWaitMs, IdleEnd::onKey);
     }
 }
 

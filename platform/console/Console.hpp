@@ -37,6 +37,10 @@ class Console {
 
     // Waits up to `ms` for a key to be typed, without taking it.
     void waitForKey(int ms);
+    // A pause of the program: the screen shown as it stands, then `ms` left to
+    // pass on the display, which keeps every key typed meanwhile and keeps the
+    // terminal looked after (a resize drawn again). The system clock waits so.
+    void pause(int ms);
     // Shows what has changed without waiting.
     void flush();
 

@@ -7,6 +7,11 @@
 
 namespace quorvane {
 
+enum class Cursor { hidden, visible };
+
+// When a wait for time to pass ends: at its deadline, or as soon as a key waits.
+enum class IdleEnd { atDeadline, onKey };
+
 // Where the Console's screen is shown and its keys come from: the real terminal,
 // or an in-memory display with scripted keys in tests.
 class Display {
@@ -14,14 +19,14 @@ class Display {
     virtual ~Display() = default;
 
     // Shows the screen; the cursor is visible only when asked for.
-    virtual void show(const Screen& screen, bool cursorVisible) = 0;
+    virtual void show(const Screen& screen, Cursor cursor) = 0;
 
     // Takes the next key typed ahead, if any; never waits.
     virtual std::optional<Key> nextKey() = 0;
 
     // Lets up to `ms` milliseconds pass without using the processor, keeping every
-    // key typed meanwhile; returns early once a key is waiting if `untilKey`.
-    virtual void idle(int ms, bool untilKey) = 0;
+    // key typed meanwhile.
+    virtual void idle(int ms, IdleEnd end) = 0;
 
     // Drops every key typed so far.
     virtual void discardKeys() = 0;

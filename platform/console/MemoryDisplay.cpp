@@ -9,9 +9,9 @@ namespace {
 constexpr std::int64_t kStarvedLimitMs = 60LL * 60 * 1000;
 }  // namespace
 
-void MemoryDisplay::show(const Screen& screen, bool cursorVisible) {
+void MemoryDisplay::show(const Screen& screen, Cursor cursor) {
     screen_ = screen;
-    cursorVisible_ = cursorVisible;
+    cursorVisible_ = cursor == Cursor::visible;
 }
 
 std::optional<Key> MemoryDisplay::nextKey() {
@@ -21,7 +21,8 @@ std::optional<Key> MemoryDisplay::nextKey() {
     return key;
 }
 
-void MemoryDisplay::idle(int ms, bool untilKey) {
+void MemoryDisplay::idle(int ms, IdleEnd end) {
+    const bool untilKey = end == IdleEnd::onKey;
     if (untilKey && keys_.empty() && starved_) starved_(*this);
     if (untilKey && !keys_.empty()) return;
     clock_.advance(ms);

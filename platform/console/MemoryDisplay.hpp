@@ -21,9 +21,9 @@ class MemoryDisplay : public Display {
 
     explicit MemoryDisplay(ManualClock& clock) : clock_(clock) {}
 
-    void show(const Screen& screen, bool cursorVisible) override;
+    void show(const Screen& screen, Cursor cursor) override;
     std::optional<Key> nextKey() override;
-    void idle(int ms, bool untilKey) override;
+    void idle(int ms, IdleEnd end) override;
     void discardKeys() override { keys_.clear(); }
     void beep() override { ++beeps_; }
 

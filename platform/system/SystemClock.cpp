@@ -4,6 +4,14 @@
 
 namespace quorvane {
 
+namespace {
+std::int64_t monotonicNanos() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return now.tv_sec * 1000000000LL + now.tv_nsec;
+}
+}  // namespace
+
 SystemClock::SystemClock(Waiter waiter) : waiter_(std::move(waiter)) {}
 
 std::int64_t SystemClock::msSinceMidnight() {
@@ -33,9 +41,11 @@ void SystemClock::wait(int ms) {
 }
 
 std::int64_t SystemClock::monotonicMicros() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+    return monotonicNanos() / 1000;
+}
+
+std::int64_t monotonicMillis() {
+    return monotonicNanos() / 1000000;
 }
 
 }  // namespace quorvane

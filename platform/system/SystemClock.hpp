@@ -26,4 +26,8 @@ class SystemClock : public Clock {
     Waiter waiter_;
 };
 
+// The operating system's monotonic time in milliseconds: for timeouts that
+// must not jump with the time of day.
+std::int64_t monotonicMillis();
+
 }  // namespace quorvane

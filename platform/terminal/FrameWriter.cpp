@@ -183,43 +183,6 @@ std::string FrameWriter::update(const Screen& wanted, bool cursorVisible, int ro
     return out;
 }
 
-// Plain text in the terminal's own colours, no colour codes at all: the PC's
-// colours were chosen for its black screen, and yellow or bright white text
-// left on a light terminal's background would be hard to read, while a black
-// block under it would stand out of every light terminal. The terminal's own
-// colours read well on whatever background the user chose.
-std::string FrameWriter::lastScreen(const Screen& screen, bool toCursor) const {
-    auto rowEnd = [&](int row) {
-        int end = Screen::kColumns;
-        while (end > 0 && isBlank(screen.at(row, end))) --end;
-        return end;
-    };
-    // The normal end blanks row 25 (it holds the key line).
-    int last = toCursor ? Screen::kRows : Screen::kScrollRows;
-    while (last > 0 && rowEnd(last) == 0) --last;
-    const int cursorRow = screen.cursorRow();
-    const int cursorColumn = std::min(screen.cursorColumn(), Screen::kColumns + 1);
-    if (toCursor) last = std::max(last, cursorRow);
-    // A report follows at the cursor, as on the PC: back up to it once the
-    // rows are written, where the terminal can; else end the rows there.
-    const std::string up =
-        last > cursorRow && strings_.cursorUp ? strings_.cursorUp(last - cursorRow) : "";
-    const std::string right =
-        cursorColumn > 1 && strings_.cursorRight ? strings_.cursorRight(cursorColumn - 1) : "";
-    const bool backUp =
-        toCursor && (last == cursorRow || !up.empty()) && (cursorColumn == 1 || !right.empty());
-    std::string text;
-    for (int row = 1; row <= last; ++row) {
-        int end = rowEnd(row);
-        if (toCursor && !backUp && row == last) end = std::max(end, cursorColumn - 1);
-        for (int column = 1; column <= end; ++column)
-            text += strings_.glyphs[screen.at(row, column).ch];
-        if (row < last || !toCursor) text += "\r\n";
-    }
-    if (backUp) text += up + "\r" + right;
-    return text;
-}
-
 void FrameWriter::forget() {
     known_ = false;
     state_ = State{};

@@ -43,15 +43,11 @@ class FrameWriter {
     // The bytes that show `wanted` on the first `rows` rows (24 or 25).
     std::string update(const Screen& wanted, bool cursorVisible, int rows);
 
-    // The last screen as text for the terminal's normal screen, after the
-    // program gave the terminal back: rows 1-24 (1-25 with `toCursor`), blank
-    // rows at the end left out, each row ended by CR LF. With `toCursor` a
-    // report follows at the program's cursor: the text ends there instead.
-    std::string lastScreen(const Screen& screen, bool toCursor) const;
-
     // The terminal's picture is unknown (at start, after a resize or a resume):
     // the next update repaints it all.
     void forget();
+
+    const TerminalStrings& strings() const { return strings_; }
 
   private:
     struct Pen {

@@ -1,22 +1,23 @@
 #pragma once
 
-#include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 
 #include "console/Display.hpp"
 #include "terminal/FrameWriter.hpp"
-#include "terminal/KeyDecoder.hpp"
+#include "terminal/LastScreen.hpp"
 #include "terminal/TerminalDescription.hpp"
+#include "terminal/TerminalDevice.hpp"
+#include "terminal/TerminalInput.hpp"
 #include "terminal/TerminalModes.hpp"
 
 namespace quorvane {
 
 // The user's terminal, owned by this program alone through its terminfo
-// description: shows the Screen (only what changed), turns the terminal's
-// bytes into PC keys, keeps the line modes, and gives the terminal back on
-// every way out, also while suspended.
+// description, as a Display: the screen's life cycle (taking the terminal,
+// giving it back, a resize and the notice of a terminal too small, suspending)
+// and the showing of each Screen; its keys come through TerminalInput. The
+// terminal is given back on every way out, also while suspended.
 class Terminal : public Display {
   public:
     // Opens the terminal on standard input and output when both are terminals,
@@ -27,65 +28,51 @@ class Terminal : public Display {
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
-    void show(const Screen& screen, bool cursorVisible) override;
+    void show(const Screen& screen, Cursor cursor) override;
     std::optional<Key> nextKey() override;
-    void idle(int ms, bool untilKey) override;
+    void idle(int ms, IdleEnd end) override;
     void discardKeys() override;
     void beep() override;
 
-    // Gives the terminal back as it was found. Where the program drew on the
-    // alternate screen, the last screen's rows are written to the normal screen
-    // so they stay readable; with `toCursor` the terminal's cursor ends where
-    // the program's was, where a report follows. Safe to call more than once.
-    void close(bool toCursor);
+    // Gives the terminal back as it was found, with the last screen left
+    // readable on the normal screen and the cursor where what follows belongs
+    // (LastScreen). Safe to call more than once.
+    void close(Afterwards next);
 
     // Whether standard input and output are both the terminal itself.
-    bool onStandardStreams() const { return onStandardStreams_; }
+    bool onStandardStreams() const { return device_.onStandardStreams(); }
     // Waits for one key on the restored terminal, without echo, after dropping
     // every key typed so far.
     void waitForKeyAfterClose(int settleMs);
 
   private:
-    // The file descriptors, opened before anything else is known.
-    struct Device {
-        Device();
-        ~Device();
-        int in = -1;
-        int out = -1;
-        bool own = false;
-        bool onStandardStreams = false;
-    };
-
     void takeOver();
     std::string giveBackStrings() const;
     void drawAll();
     void drawNotice();
     void readSize();
     void readKeys();
-    void decodePending(bool complete);
-    bool escapeWaitOver() const;
-    int escapeWaitLeft() const;
-    bool keyReady() const { return !keys_.empty() && !tooSmall_; }
+    // Keys typed while the terminal is too small wait, unused, until it is
+    // large enough again: the learner cannot see what they would act on.
+    bool keyReady() const { return input_.hasKey() && !tooSmall_; }
     void actOnSignals();
     void suspend();
-    void finishOnScreen(bool toCursor);
+    void finishOnScreen(Afterwards next);
 
-    Device device_;
-    bool onStandardStreams_ = false;
+    TerminalDevice device_;
     TerminalDescription description_;
     TerminalModes modes_;
     FrameWriter writer_;
-    KeyDecoder decoder_;
+    TerminalInput input_;
     bool alternateScreen_ = false;
     bool open_ = false;
     int rows_ = Screen::kRows;
     int columns_ = Screen::kColumns;
     bool tooSmall_ = false;
+    // The screen last asked for, shown again whenever the terminal's picture
+    // is lost, and the one left on the terminal at the end.
     Screen wanted_;
-    bool wantedCursor_ = false;
-    std::string pending_;  // bytes read that do not make a whole key yet
-    std::int64_t pendingSinceMs_ = 0;
-    std::deque<Key> keys_;
+    Cursor wantedCursor_ = Cursor::hidden;
 };
 
 }  // namespace quorvane

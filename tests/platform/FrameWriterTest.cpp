@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "terminal/FrameWriter.hpp"
+#include "terminal/LastScreen.hpp"
 
 namespace quorvane {
 namespace {
@@ -157,7 +158,7 @@ Screen lastScreenExample() {
 }
 
 TEST_F(FrameWriterTest, TheLastScreenIsPlainTextInTheTerminalsOwnColours) {
-    EXPECT_EQ(writer.lastScreen(lastScreenExample(), false),
+    EXPECT_EQ(lastScreenText(readableStrings(), lastScreenExample(), Afterwards::shell),
               "\r\n    There are 1 questions\r\n\r\nType your answer ? ab\r\n");
 }
 
@@ -166,9 +167,22 @@ TEST_F(FrameWriterTest, TheLastScreenBeforeAReportEndsAtTheProgramsCursor) {
     screen.moveCursor(4, 22);
     std::string rowEnds;
     for (int row = 4; row < 25; ++row) rowEnds += "\r\n";
-    EXPECT_EQ(writer.lastScreen(screen, true),
+    EXPECT_EQ(lastScreenText(readableStrings(), screen, Afterwards::report),
               "\r\n    There are 1 questions\r\n\r\nType your answer ? ab" + rowEnds +
                   "F1 key line<up21>\r<right21>");
+}
+
+// On the normal screen the picture stays: only the cursor moves, below the
+// last row with text (row 25's key line blanked where the terminal has it),
+// or to the program's cursor for a report.
+TEST_F(FrameWriterTest, TheLastScreenInPlaceOnlyPlacesTheCursor) {
+    Screen screen = lastScreenExample();
+    screen.moveCursor(4, 22);
+    const TerminalStrings strings = readableStrings();
+    EXPECT_EQ(lastScreenInPlace(strings, screen, Afterwards::shell, 25), "<24,0><el><3,0>\r\n");
+    EXPECT_EQ(lastScreenInPlace(strings, screen, Afterwards::shell, 24), "<3,0>\r\n");
+    EXPECT_EQ(lastScreenInPlace(strings, screen, Afterwards::report, 25), "<3,21>");
+    EXPECT_EQ(lastScreenInPlace(strings, Screen(), Afterwards::shell, 24), "<0,0>\r\n");
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+#include "console/Screen.hpp"
+#include "terminal/FrameWriter.hpp"
+
+namespace quorvane {
+
+// What follows once the program gives the terminal back: the shell's prompt,
+// or a report written at the program's cursor (as on the PC).
+enum class Afterwards { shell, report };
+
+// The last screen as text for the terminal's normal screen, where the program
+// drew on the alternate one: rows 1-24 (1-25 before a report), blank rows at
+// the end left out, each row ended by CR LF; before a report the text ends at
+// the program's cursor. Plain text in the terminal's own colours, no colour
+// codes at all: the PC's colours were chosen for its black screen, and yellow
+// or bright white text left on a light terminal's background would be hard
+// to read, while a black block under it would stand out of every light
+// terminal.
+std::string lastScreenText(const TerminalStrings& strings, const Screen& last, Afterwards next);
+
+// Where the program drew on the normal screen itself, the picture stays: the
+// cursor goes where what follows belongs, at the program's cursor for a
+// report, else on a new line after the last row with text, row 25 (the key
+// line) blanked when the terminal has it (`rows`).
+std::string lastScreenInPlace(const TerminalStrings& strings, const Screen& last, Afterwards next,
+                              int rows);
+
+}  // namespace quorvane
