@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 

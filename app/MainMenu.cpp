@@ -1,7 +1,7 @@
 #include "app/MainMenu.hpp"
 
 #include "console/PcColor.hpp"
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 

@@ -10,6 +10,7 @@
 #include "app/FailureStop.hpp"
 #include "quiz/TestFlow.hpp"
 #include "sound/TunePlayer.hpp"
+#include "system/ProgramEnd.hpp"
 #include "system/SystemClock.hpp"
 #include "terminal/Terminal.hpp"
 

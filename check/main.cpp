@@ -14,8 +14,8 @@
 #include "quiz/QuestionFile.hpp"
 #include "quiz/QuestionHints.hpp"
 #include "quiz/QuestionPreview.hpp"
-#include "system/Failure.hpp"
 #include "system/InputFile.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "quiz/TestRun.hpp"
 #include "sound/MusicSchedule.hpp"
 #include "support/QuizSupport.hpp"
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 #include "terminal/KeyDecoder.hpp"
 
 namespace quorvane::fuzz {

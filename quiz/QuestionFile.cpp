@@ -1,8 +1,8 @@
 #include "quiz/QuestionFile.hpp"
 
 #include "console/PcColor.hpp"
-#include "system/Failure.hpp"
 #include "system/InputFile.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 

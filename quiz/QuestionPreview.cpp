@@ -13,8 +13,8 @@
 #include "quiz/RunContext.hpp"
 #include "quiz/TestRun.hpp"
 #include "sound/MusicPlayer.hpp"
-#include "system/Failure.hpp"
 #include "system/ManualClock.hpp"
+#include "system/ProgramEnd.hpp"
 #include "system/Random.hpp"
 
 namespace quorvane {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "console/LineEditor.hpp"
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 

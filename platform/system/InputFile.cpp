@@ -8,7 +8,7 @@
 
 #include <cerrno>
 
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "system/ProgramEnd.hpp"
 #include "system/SystemClock.hpp"
 #include "system/WriteAll.hpp"
 #include "terminal/LocaleGlyphs.hpp"

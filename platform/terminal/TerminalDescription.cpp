@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "system/ProgramEnd.hpp"
+
 // Last: terminfo's header defines a macro for every capability name.
 #include <term.h>
 

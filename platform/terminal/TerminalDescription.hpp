@@ -1,6 +1,5 @@
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,13 +8,6 @@
 #include "terminal/KeyDecoder.hpp"
 
 namespace quorvane {
-
-// No terminal could be used for the screen and keyboard; the message says why
-// and what to do.
-class NoTerminal : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // A capability string without its padding marks (`$<5>`, `$<2*/>`): they ask
 // a slow terminal's sender for delays, which no terminal today needs, and

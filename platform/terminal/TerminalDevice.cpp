@@ -4,7 +4,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "terminal/TerminalDescription.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 

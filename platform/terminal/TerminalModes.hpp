@@ -1,19 +1,8 @@
 #pragma once
 
-#include <stdexcept>
 #include <string_view>
 
 namespace quorvane {
-
-// A signal from outside asked the program to end (SIGTERM, SIGHUP, SIGINT).
-class SignalStop : public std::runtime_error {
-  public:
-    explicit SignalStop(int signal) : std::runtime_error("signal"), signal_(signal) {}
-    int signal() const { return signal_; }
-
-  private:
-    int signal_;
-};
 
 // The terminal's line modes and the signals that concern the terminal. Signal
 // handlers only note what arrived and wake the wait through a pipe (saving

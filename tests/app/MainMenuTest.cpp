@@ -3,7 +3,7 @@
 #include "app/MainMenu.hpp"
 #include "console/MemoryDisplay.hpp"
 #include "support/ScreenText.hpp"
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "app/Program.hpp"
 #include "support/QuizSupport.hpp"
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {

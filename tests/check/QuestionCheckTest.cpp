@@ -14,7 +14,7 @@
 #include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "support/QuizSupport.hpp"
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {

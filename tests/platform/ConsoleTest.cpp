@@ -7,7 +7,7 @@
 #include "console/LineEditor.hpp"
 #include "console/MemoryDisplay.hpp"
 #include "support/ScreenText.hpp"
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {

@@ -9,7 +9,7 @@
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
 #include "support/QuizSupport.hpp"
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {

@@ -15,7 +15,7 @@
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
 #include "support/QuizSupport.hpp"
-#include "system/Failure.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {

@@ -5,8 +5,14 @@
 
 namespace quorvane {
 
-// A platform operation that failed: the program ends through the failure stop,
-// which reports `message()`. Thrown by platform code only, caught once in main.
+// Every way the program ends other than returning, each its own exception.
+// runToExit (app/Program.cpp) catches them all, and only it: it writes the
+// report where there is one, gives the terminal back and returns the exit
+// status. NoTerminal alone comes earlier, from setting up, and is caught in
+// runMain beside it.
+
+// A platform operation that failed: the program ends through the failure
+// stop, which reports `what()`. Thrown by platform code only.
 class Failure : public std::runtime_error {
   public:
     // The defaults name the place that throws, for the report's address: its
@@ -38,6 +44,24 @@ class NormalEnd {
 
   private:
     int status_;
+};
+
+// A signal from outside asked the program to end (SIGTERM, SIGHUP, SIGINT):
+// the terminal is given back, then the signal ends the process as its own.
+class SignalStop : public std::runtime_error {
+  public:
+    explicit SignalStop(int signal) : std::runtime_error("signal"), signal_(signal) {}
+    int signal() const { return signal_; }
+
+  private:
+    int signal_;
+};
+
+// No terminal could be used for the screen and keyboard, found while the
+// program sets itself up; the message says why and what to do.
+class NoTerminal : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
 };
 
 namespace messages {
