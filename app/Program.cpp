@@ -97,6 +97,10 @@ int runMain() {
         std::fprintf(stderr, "quorvane: %s\n", problem);
         return kStatusFailure;
     };
+    // A report or "*Break*" that nothing reads any more (standard output into
+    // a pipe whose reader has gone) is dropped by writeAll, and the status
+    // stays the report's own, rather than the signal ending the program.
+    ::signal(SIGPIPE, SIG_IGN);
     try {
         return runOnTerminal();
     } catch (const NoTerminal& error) {

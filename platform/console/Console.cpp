@@ -134,10 +134,7 @@ std::string Console::editLine() {
     std::size_t drawn = 0;
     for (;;) {
         const Key key = readKey();
-        if ((!key.isExtended() && key.code == keys::kCtrlC) ||
-            (key.isExtended() && key.scan == keys::kBreak)) {
-            throw BreakStop();
-        }
+        if (isBreakKey(key)) throw BreakStop();
         const LineEditor::Outcome outcome = editor.press(key);
         if (outcome == LineEditor::Outcome::refused) display_.beep();
         if (outcome != LineEditor::Outcome::changed && outcome != LineEditor::Outcome::finished) {

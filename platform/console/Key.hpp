@@ -43,4 +43,9 @@ inline constexpr std::uint8_t kBreak = 0xFF;
 inline constexpr std::uint8_t kUnknown = 0;
 }  // namespace keys
 
+// Ctrl-C or Ctrl-Break: the keys that break off an answer being typed.
+constexpr bool isBreakKey(Key key) {
+    return key.isExtended() ? key.scan == keys::kBreak : key.code == keys::kCtrlC;
+}
+
 }  // namespace quorvane

@@ -4,7 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace quorvane {
 
@@ -32,10 +38,59 @@ std::int64_t frameToMicros(std::int64_t frame) {
 
 constexpr std::int64_t kChunkFrames = ToneOutput::kSampleRate / 100;
 
+// A tone (or a silence, at frequency 0) on a timeline, in samples from its
+// start; the timeline's sample 0 is heard at `timelineStart`.
+struct Segment {
+    std::uint64_t timeline = 0;
+    std::int64_t timelineStart = 0;
+    int frequency = 0;
+    std::int64_t firstFrame = 0;
+    std::int64_t endFrame = 0;
+};
+
 }  // namespace
 
-TunePlayer::TunePlayer(Clock& clock, OutputOpener openOutput, std::int64_t startLeadMicros)
-    : clock_(clock), openOutput_(std::move(openOutput)), startLead_(startLeadMicros) {
+struct TunePlayer::Shared {
+    Shared(Clock& clock, OutputOpener opener) : clock(clock), openOutput(std::move(opener)) {}
+
+    // Once `quit` is set, the player thread touches nothing but this: the
+    // clock and the program may be gone.
+    Clock& clock;
+    const OutputOpener openOutput;
+
+    std::mutex mutex;  // guards everything below but output
+    std::condition_variable wake;
+    std::deque<Segment> queue;
+    std::uint64_t generation = 0;  // counts resets
+    bool quit = false;
+    bool finished = false;  // the player thread has let go of the output
+    // The current timeline: the notes queued on it and their ticks so far,
+    // and how late the device turned out to play it, once known.
+    std::uint64_t timeline = 0;
+    std::int64_t timelineStart = 0;
+    std::vector<MusicNote> timelineNotes;
+    std::int64_t timelineTicks = 0;  // a long tune's ticks do not fit an int
+    std::optional<std::int64_t> timelineLate;
+
+    std::unique_ptr<ToneOutput> output;  // the player thread only
+
+    bool interrupted(std::uint64_t seen) const { return quit || generation != seen; }
+
+    // A device that plays later than planned holds the caller back as long;
+    // one that takes the samples early (a file, nothing at all) does not hurry it.
+    std::int64_t lateMicros() const { return std::max<std::int64_t>(0, timelineLate.value_or(0)); }
+
+    void playSegment(std::unique_lock<std::mutex>& lock, const Segment& segment,
+                     std::uint64_t seen);
+    bool sleepUntil(std::unique_lock<std::mutex>& lock, std::int64_t micros, std::uint64_t seen);
+};
+
+TunePlayer::TunePlayer(Clock& clock, OutputOpener openOutput, std::int64_t startLeadMicros,
+                       std::chrono::milliseconds endGrace)
+    : clock_(clock),
+      startLead_(startLeadMicros),
+      endGrace_(endGrace),
+      shared_(std::make_shared<Shared>(clock, std::move(openOutput))) {
     // The player thread starts with every signal blocked, so that they all go
     // to the program's thread, whose handlers look after the terminal; all but
     // a fault of its own, whose handler gives the terminal back before the end.
@@ -44,17 +99,18 @@ TunePlayer::TunePlayer(Clock& clock, OutputOpener openOutput, std::int64_t start
     sigfillset(&all);
     for (const int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fault);
     pthread_sigmask(SIG_SETMASK, &all, &previous);
-    thread_ = std::thread([this] { playerLoop(); });
+    std::thread(playerLoop, shared_).detach();
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
 }
 
+// The thread is waited for as long as the grace: a device write that blocks
+// longer (a stopped sound server) is left to the thread, which ends on its
+// own if the write ever returns, or with the process.
 TunePlayer::~TunePlayer() {
-    {
-        std::lock_guard lock(mutex_);
-        quit_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
+    std::unique_lock lock(shared_->mutex);
+    shared_->quit = true;
+    shared_->wake.notify_all();
+    shared_->wake.wait_for(lock, endGrace_, [&] { return shared_->finished; });
 }
 
 void TunePlayer::playMusic(std::string_view tune) {
@@ -62,61 +118,60 @@ void TunePlayer::playMusic(std::string_view tune) {
     state_ = schedule.state;
     if (schedule.notes.empty()) return;
 
+    Shared& s = *shared_;
     std::int64_t deadline = 0;
     {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(s.mutex);
         const std::int64_t now = clock_.monotonicMicros();
-        const std::int64_t end = timelineStart_ + ticksToMicros(timelineTicks_) + lateMicros();
-        if (timelineNotes_.empty() || now >= end) startTimeline(now);
+        const std::int64_t end = s.timelineStart + ticksToMicros(s.timelineTicks) + s.lateMicros();
+        if (s.timelineNotes.empty() || now >= end) startTimeline(now);
         for (const MusicNote& note : schedule.notes) {
             queueSegment(note.frequency, note.soundTicks);
             if (note.silenceTicks > 0) queueSegment(0, note.silenceTicks);
         }
-        timelineNotes_.insert(timelineNotes_.end(), schedule.notes.begin(), schedule.notes.end());
-        deadline = timelineStart_ + ticksToMicros(returnTick(timelineNotes_));
+        s.timelineNotes.insert(s.timelineNotes.end(), schedule.notes.begin(), schedule.notes.end());
+        deadline = s.timelineStart + ticksToMicros(returnTick(s.timelineNotes));
     }
-    wake_.notify_all();
+    s.wake.notify_all();
     waitUntil(deadline);
 }
 
 void TunePlayer::resetMusic() {
     state_ = MusicState{};
+    Shared& s = *shared_;
     {
-        std::lock_guard lock(mutex_);
-        ++generation_;
-        queue_.clear();
-        timelineNotes_.clear();
-        timelineTicks_ = 0;
+        std::lock_guard lock(s.mutex);
+        ++s.generation;
+        s.queue.clear();
+        s.timelineNotes.clear();
+        s.timelineTicks = 0;
     }
-    wake_.notify_all();
+    s.wake.notify_all();
 }
 
 void TunePlayer::startTimeline(std::int64_t now) {
-    ++timeline_;
-    timelineStart_ = now + startLead_;
-    timelineNotes_.clear();
-    timelineTicks_ = 0;
-    timelineLate_.reset();
+    Shared& s = *shared_;
+    ++s.timeline;
+    s.timelineStart = now + startLead_;
+    s.timelineNotes.clear();
+    s.timelineTicks = 0;
+    s.timelineLate.reset();
 }
 
 void TunePlayer::queueSegment(int frequency, int ticks) {
-    const std::int64_t first = frameAtTick(timelineTicks_);
-    timelineTicks_ += ticks;
-    queue_.push_back({timeline_, timelineStart_, frequency, first, frameAtTick(timelineTicks_)});
-}
-
-// A device that plays later than planned holds the caller back as long;
-// one that takes the samples early (a file, nothing at all) does not hurry it.
-std::int64_t TunePlayer::lateMicros() const {
-    return std::max<std::int64_t>(0, timelineLate_.value_or(0));
+    Shared& s = *shared_;
+    const std::int64_t first = frameAtTick(s.timelineTicks);
+    s.timelineTicks += ticks;
+    s.queue.push_back(
+        {s.timeline, s.timelineStart, frequency, first, frameAtTick(s.timelineTicks)});
 }
 
 void TunePlayer::waitUntil(std::int64_t deadline) {
     for (;;) {
         std::int64_t target = 0;
         {
-            std::lock_guard lock(mutex_);
-            target = deadline + lateMicros();
+            std::lock_guard lock(shared_->mutex);
+            target = deadline + shared_->lateMicros();
         }
         const std::int64_t now = clock_.monotonicMicros();
         if (now >= target) return;
@@ -124,45 +179,56 @@ void TunePlayer::waitUntil(std::int64_t deadline) {
     }
 }
 
-void TunePlayer::playerLoop() {
-    std::unique_lock lock(mutex_);
-    std::uint64_t generation = generation_;
+// Every call into the output is made without the lock, so that an output that
+// blocks (a stalled sound server) never holds up the program's thread.
+void TunePlayer::playerLoop(const std::shared_ptr<Shared>& shared) {
+    Shared& s = *shared;
+    std::unique_lock lock(s.mutex);
+    std::uint64_t seen = s.generation;
     for (;;) {
-        wake_.wait(lock, [&] { return interrupted(generation) || !queue_.empty(); });
-        if (quit_) break;
-        if (generation_ != generation) {
-            generation = generation_;
-            if (output_) output_->silence();
+        s.wake.wait(lock, [&] { return s.interrupted(seen) || !s.queue.empty(); });
+        if (s.quit) break;
+        if (s.generation != seen) {
+            seen = s.generation;
+            if (s.output) {
+                lock.unlock();
+                s.output->silence();
+                lock.lock();
+            }
             continue;
         }
-        if (!output_) {
+        if (!s.output) {
             lock.unlock();
-            std::unique_ptr<ToneOutput> opened = openOutput_();
+            std::unique_ptr<ToneOutput> opened = s.openOutput();
             lock.lock();
-            output_ = opened ? std::move(opened) : makeSilentOutput();
+            s.output = opened ? std::move(opened) : makeSilentOutput();
             continue;
         }
-        const Segment segment = queue_.front();
-        queue_.pop_front();
-        playSegment(lock, segment, generation);
+        const Segment segment = s.queue.front();
+        s.queue.pop_front();
+        s.playSegment(lock, segment, seen);
     }
-    if (output_) output_->silence();
-    output_.reset();
+    lock.unlock();
+    if (s.output) s.output->silence();
+    s.output.reset();
+    lock.lock();
+    s.finished = true;
+    s.wake.notify_all();
 }
 
 // Hands the segment over in chunks, each when its time comes: a device is
 // kept its lead ahead of what it plays, and nothing is handed over before the
 // timeline starts, so even an output that takes everything at once keeps the
 // tune's pace.
-void TunePlayer::playSegment(std::unique_lock<std::mutex>& lock, const Segment& segment,
-                             std::uint64_t generation) {
+void TunePlayer::Shared::playSegment(std::unique_lock<std::mutex>& lock, const Segment& segment,
+                                     std::uint64_t seen) {
     std::array<std::int16_t, kChunkFrames> chunk{};
     const std::int64_t frames = segment.endFrame - segment.firstFrame;
     for (std::int64_t done = 0; done < frames;) {
         const std::int64_t count = std::min(kChunkFrames, frames - done);
         const std::int64_t due = segment.timelineStart + frameToMicros(segment.firstFrame + done);
-        const std::int64_t handOver = std::max(segment.timelineStart, due - output_->leadMicros());
-        if (!sleepUntil(lock, handOver, generation)) return;
+        const std::int64_t handOver = std::max(segment.timelineStart, due - output->leadMicros());
+        if (!sleepUntil(lock, handOver, seen)) return;
 
         for (std::int64_t i = 0; i < count; ++i) {
             chunk[static_cast<std::size_t>(i)] =
@@ -171,27 +237,33 @@ void TunePlayer::playSegment(std::unique_lock<std::mutex>& lock, const Segment& 
         }
         lock.unlock();
         const ToneOutput::Written written =
-            output_->write(std::span(chunk.data(), static_cast<std::size_t>(count)));
-        const std::int64_t now = clock_.monotonicMicros();
+            output->write(std::span(chunk.data(), static_cast<std::size_t>(count)));
         lock.lock();
+        if (quit) return;
+        const std::int64_t now = clock.monotonicMicros();
 
         if (!written.ok) {
-            output_ = makeSilentOutput();
-        } else if (written.heardInMicros && segment.timeline == timeline_) {
+            // Closed without the lock, as every call into a device.
+            std::unique_ptr<ToneOutput> broken = std::exchange(output, makeSilentOutput());
+            lock.unlock();
+            broken.reset();
+            lock.lock();
+            if (quit) return;
+        } else if (written.heardInMicros && segment.timeline == timeline) {
             const std::int64_t late = now + *written.heardInMicros - due;
             // The device's own figure is coarse; the smallest is the truest.
-            timelineLate_ = std::min(timelineLate_.value_or(late), late);
+            timelineLate = std::min(timelineLate.value_or(late), late);
         }
         done += count;
     }
 }
 
-bool TunePlayer::sleepUntil(std::unique_lock<std::mutex>& lock, std::int64_t micros,
-                            std::uint64_t generation) {
-    while (!interrupted(generation)) {
-        const std::int64_t now = clock_.monotonicMicros();
+bool TunePlayer::Shared::sleepUntil(std::unique_lock<std::mutex>& lock, std::int64_t micros,
+                                    std::uint64_t seen) {
+    while (!interrupted(seen)) {
+        const std::int64_t now = clock.monotonicMicros();
         if (now >= micros) return true;
-        wake_.wait_for(lock, std::chrono::microseconds(micros - now));
+        wake.wait_for(lock, std::chrono::microseconds(micros - now));
     }
     return false;
 }

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <string_view>
-#include <thread>
-#include <vector>
 
 #include "sound/MusicPlayer.hpp"
 #include "sound/MusicSchedule.hpp"
@@ -30,11 +25,16 @@ class TunePlayer : public MusicPlayer {
     // Time from the call that starts a timeline to its first sound: the player
     // thread's wake-up and, for the first tune, opening the device.
     static constexpr std::int64_t kStartLeadMicros = 10000;
+    // How long the end waits for the player thread to let go of the device; a
+    // device write that takes longer is abandoned, so that no sound server
+    // can hold the program's end.
+    static constexpr std::chrono::milliseconds kEndGrace{500};
 
     // `openOutput` is called on the player thread when the first tune plays;
     // a null result plays silently with the same timing.
     TunePlayer(Clock& clock, OutputOpener openOutput,
-               std::int64_t startLeadMicros = kStartLeadMicros);
+               std::int64_t startLeadMicros = kStartLeadMicros,
+               std::chrono::milliseconds endGrace = kEndGrace);
     ~TunePlayer() override;
     TunePlayer(const TunePlayer&) = delete;
     TunePlayer& operator=(const TunePlayer&) = delete;
@@ -43,48 +43,22 @@ class TunePlayer : public MusicPlayer {
     void resetMusic() override;
 
   private:
-    // A tone (or a silence, at frequency 0) on a timeline, in samples from its
-    // start; the timeline's sample 0 is heard at `timelineStart`.
-    struct Segment {
-        std::uint64_t timeline = 0;
-        std::int64_t timelineStart = 0;
-        int frequency = 0;
-        std::int64_t firstFrame = 0;
-        std::int64_t endFrame = 0;
-    };
+    // What the player thread shares with the program's thread. Both hold it,
+    // so that a thread left behind in a device that never returns (a sound
+    // server that stopped) still owns all it touches when it wakes.
+    struct Shared;
 
     void startTimeline(std::int64_t now);
     void queueSegment(int frequency, int ticks);
-    std::int64_t lateMicros() const;
     void waitUntil(std::int64_t deadline);
 
-    void playerLoop();
-    void playSegment(std::unique_lock<std::mutex>& lock, const Segment& segment,
-                     std::uint64_t generation);
-    bool sleepUntil(std::unique_lock<std::mutex>& lock, std::int64_t micros,
-                    std::uint64_t generation);
-    bool interrupted(std::uint64_t generation) const { return quit_ || generation_ != generation; }
+    static void playerLoop(const std::shared_ptr<Shared>& shared);
 
     Clock& clock_;
-    const OutputOpener openOutput_;
     const std::int64_t startLead_;
+    const std::chrono::milliseconds endGrace_;
     MusicState state_;  // the program's thread only
-
-    std::mutex mutex_;  // guards everything below but output_
-    std::condition_variable wake_;
-    std::deque<Segment> queue_;
-    std::uint64_t generation_ = 0;  // counts resets
-    bool quit_ = false;
-    // The current timeline: the notes queued on it and their ticks so far,
-    // and how late the device turned out to play it, once known.
-    std::uint64_t timeline_ = 0;
-    std::int64_t timelineStart_ = 0;
-    std::vector<MusicNote> timelineNotes_;
-    std::int64_t timelineTicks_ = 0;  // a long tune's ticks do not fit an int
-    std::optional<std::int64_t> timelineLate_;
-
-    std::unique_ptr<ToneOutput> output_;  // the player thread only
-    std::thread thread_;
+    std::shared_ptr<Shared> shared_;
 };
 
 // The program's tune player: ALSA's default device, or silence without one.

@@ -4,8 +4,10 @@
 
 namespace quorvane {
 
-// Writes all of `text` to `fd`, going on after interruptions; stops at the
-// first other error, since there is nowhere left to report it.
-void writeAll(int fd, std::string_view text);
+// Writes all of `text` to `fd`, going on after interruptions. Returns false
+// at the first other error: the terminal has gone (EIO) or nothing reads the
+// pipe any more (EPIPE, with SIGPIPE ignored); what was not written is
+// dropped, since there is nowhere left to report it.
+bool writeAll(int fd, std::string_view text);
 
 }  // namespace quorvane

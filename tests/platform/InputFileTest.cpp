@@ -50,6 +50,15 @@ TEST_F(InputFileTest, ReadsEveryByteAndMatchesTheNameWithoutCase) {
     EXPECT_EQ(file.next(), -1);
 }
 
+// Only the whole name counts: with quest1 missing, neither a longer name that
+// begins with it nor one that ends with it is opened in its place.
+TEST_F(InputFileTest, TheNameMatchesOnlyWhole) {
+    std::ofstream("QUEST10") << "x";
+    std::ofstream("xquest1") << "x";
+    std::ofstream("quest") << "x";
+    EXPECT_EQ(failureOf("quest1"), "File not found");
+}
+
 TEST_F(InputFileTest, OpenFailuresCarryTheirMessages) {
     std::filesystem::create_directory("quest2");
     mkfifo("quest3", 0600);  // opened without blocking, then refused

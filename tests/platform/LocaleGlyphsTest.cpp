@@ -11,15 +11,27 @@
 namespace quorvane {
 namespace {
 
-// Bytes of code page 437 that question files hold: é ü ─ │ ┌ █ ⌂ ☺.
+// Bytes of code page 437 that question files hold: é ü ─ │ ┌ █ ° ☺ ⌂.
 struct Shown {
     std::uint8_t byte;
     const char* latin1;  // in an ISO-8859-1 locale
     const char* ascii;   // in the C locale
 };
 constexpr Shown kShown[] = {
-    {0x82, "\xE9", "e"}, {0x81, "\xFC", "u"}, {0xC4, "-", "-"}, {0xB3, "|", "|"}, {0xDA, "+", "+"},
-    {0xDB, "#", "#"},    {0xF8, "\xB0", "o"}, {0x01, "o", "o"}, {'A', "A", "A"},  {0x00, " ", " "},
+    {0x82, "\xE9", "e"},
+    {0x81, "\xFC", "u"},
+    {0xC4, "-", "-"},
+    {0xB3, "|", "|"},
+    {0xDA, "+", "+"},
+    {0xDB, "#", "#"},
+    {0xF8, "\xB0", "o"},
+    {0x01, "o", "o"},
+    {'A', "A", "A"},
+    {0x00, " ", " "},
+    // The house, whose byte is DEL: sent raw, the terminal would show nothing
+    // and the rest of its row would shift left.
+    {0x7F, "^", "^"},
+    {0x7E, "~", "~"},
 };
 
 // Sets the locale for one test and puts the C locale back afterwards.

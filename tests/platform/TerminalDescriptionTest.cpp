@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "terminal/TerminalDescription.hpp"
@@ -50,6 +53,50 @@ TEST(TerminalDescription, NoStringItSendsCarriesPadding) {
         EXPECT_EQ(sent.find("$<"), std::string::npos) << sent;
         EXPECT_FALSE(strings.moveTo(3, 4).empty());
     }
+}
+
+// A description of its own, compiled with tic into a folder that TERMINFO names.
+class OwnDescription : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        unsetenv("TERMINFO");
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+    }
+
+    bool compile(const std::string& source) {
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("quorvane-terminfo-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_);
+        std::ofstream(folder_ / "source") << source;
+        const std::string command =
+            "tic -o '" + folder_.string() + "' '" + (folder_ / "source").string() + "' 2>/dev/null";
+        if (std::system(command.c_str()) != 0) return false;
+        setenv("TERMINFO", folder_.c_str(), 1);
+        return true;
+    }
+
+  private:
+    std::filesystem::path folder_;
+};
+
+// The screen is cleared by going home and erasing below: where the
+// description has no `home`, the cursor goes to row 0, column 0 by `cup`.
+TEST_F(OwnDescription, ClearingGoesHomeByCupWhereThereIsNoHome) {
+    ASSERT_TRUE(
+        compile("quorvane-nohome|a terminal without home,\n"
+                "\tcols#80, lines#25, cup=\\E[%i%p1%d;%p2%dH, ed=\\E[J, el=\\E[K,\n"))
+        << "tic (package ncurses-bin) could not compile the description";
+    setenv("TERM", "quorvane-nohome", 1);
+    const TerminalDescription description(-1);
+    EXPECT_FALSE(description.has("home"));
+    EXPECT_EQ(description.clearScreen(), "\033[1;1H\033[J");
+    EXPECT_EQ(description.frameStrings().clearScreen, "\033[1;1H\033[J");
+}
+
+TEST(TerminalDescription, ClearingGoesHomeByHomeWhereThereIsOne) {
+    setenv("TERM", "xterm-256color", 1);
+    const TerminalDescription description(-1);
+    EXPECT_EQ(description.clearScreen(), "\033[H\033[J");
 }
 
 }  // namespace

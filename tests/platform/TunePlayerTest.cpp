@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -193,6 +195,73 @@ TEST(MusicPlayerWithoutDevice, keepsTheSameTimingInSilence) {
         EXPECT_NEAR(elapsed, tune == kRightTune ? 910 : 218, 1);
         clock.advance(10'000'000);
     }
+}
+
+// A device whose writes return only when released: a sound server stopped in
+// the middle of a tune.
+struct StalledDevice {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool writing = false;
+    bool released = false;
+    bool closed = false;
+
+    template <typename Done>
+    bool waitFor(Done done) {
+        std::unique_lock lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(10), [&] { return done(); });
+    }
+    void set(bool StalledDevice::*flag) {
+        {
+            std::lock_guard lock(mutex);
+            this->*flag = true;
+        }
+        changed.notify_all();
+    }
+};
+
+class StalledOutput : public ToneOutput {
+  public:
+    explicit StalledOutput(std::shared_ptr<StalledDevice> device) : device_(std::move(device)) {}
+    ~StalledOutput() override { device_->set(&StalledDevice::closed); }
+
+    std::int64_t leadMicros() const override { return kUnpaced; }
+    Written write(std::span<const std::int16_t>) override {
+        device_->set(&StalledDevice::writing);
+        device_->waitFor([&] { return device_->released; });
+        return {};
+    }
+    void silence() override {}
+
+  private:
+    std::shared_ptr<StalledDevice> device_;
+};
+
+TEST(MusicPlayerEnd, LeavesAWriteThatNeverReturnsBehindAndEndsWithinTheGrace) {
+    FakeClock clock;
+    const auto device = std::make_shared<StalledDevice>();
+    auto player = std::make_unique<TunePlayer>(
+        clock, [device] { return std::make_unique<StalledOutput>(device); }, 0,
+        std::chrono::milliseconds(10));
+    player->playMusic(kRightTune);
+    ASSERT_TRUE(device->waitFor([&] { return device->writing; }));
+    player->resetMusic();  // the menu's reset does not wait on the device either
+
+    // Destroyed on a thread of its own, so that a player that waits for the
+    // write fails the test instead of hanging it.
+    auto ended = std::async(std::launch::async, [&] { player.reset(); });
+    const bool endedInTime = ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    bool closedWhileStalled = false;
+    {
+        std::lock_guard lock(device->mutex);
+        closedWhileStalled = device->closed;
+    }
+    // When the write returns at last, the thread left behind closes the device
+    // on its own, touching nothing of the player that is gone.
+    device->set(&StalledDevice::released);
+    EXPECT_TRUE(endedInTime) << "the end waited for the stalled device";
+    EXPECT_FALSE(closedWhileStalled) << "the write under way was not abandoned";
+    EXPECT_TRUE(device->waitFor([&] { return device->closed; }));
 }
 
 TEST(MusicPlayerStartLead, startsTheTimelineTheLeadAfterTheCall) {

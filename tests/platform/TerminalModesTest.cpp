@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <chrono>
+#include <future>
+#include <iterator>
+
+#include "terminal/TerminalModes.hpp"
+
+namespace quorvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A signal arrives between any two steps of the program, also between a call
+// that failed and the look at its errno: its handler must leave errno alone,
+// also when its own write to the full wake pipe fails. In a child process,
+// since the stop signals leave their note behind for good.
+int errnoChangedBySignals() {
+    TerminalModes modes(-1);
+    modes.watchSignals(-1, "");
+    // Past the wake pipe's capacity, so that the handler's own write fails.
+    for (int i = 0; i < 70000; ++i) raise(SIGWINCH);
+    constexpr int kSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGINT};
+    int changed = 0;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+        errno = EDOM;
+        raise(kSignals[i]);
+        if (errno != EDOM) changed |= 1 << i;
+    }
+    return changed;
+}
+
+TEST(TerminalModesSignals, AHandlerLeavesErrnoAsItFoundIt) {
+    EXPECT_EXIT(std::_Exit(errnoChangedBySignals()), ::testing::ExitedWithCode(0), "")
+        << "bit i of the exit code: the i-th signal (WINCH, TSTP, CONT, TERM, HUP, INT) changed errno";
+}
+
+// A pseudo-terminal whose slave side the modes work on.
+class PseudoTerminal : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0); }
+    void TearDown() override {
+        close(master_);
+        close(slave_);
+    }
+    void typeKey(char key) { ASSERT_EQ(write(master_, &key, 1), 1); }
+    // The kernel hands typed bytes to the slave side a moment later.
+    bool arrived() {
+        pollfd wait{slave_, POLLIN, 0};
+        return poll(&wait, 1, 10000) == 1;
+    }
+
+    int master_ = -1;
+    int slave_ = -1;
+};
+
+// The key wait after a failure report drops what was typed before it, so a
+// key typed just before the failure does not end the report unread.
+TEST_F(PseudoTerminal, TheKeyWaitDropsKeysTypedBeforeIt) {
+    TerminalModes modes(slave_);
+    // Typed while the program had the terminal, then the modes given back.
+    modes.setRaw();
+    typeKey('x');
+    ASSERT_TRUE(arrived());
+    modes.restore();
+    auto waited = std::async(std::launch::async, [&] { modes.waitForOneKey(0, 25); });
+    EXPECT_EQ(waited.wait_for(300ms), std::future_status::timeout)
+        << "the key typed before the wait ended it";
+    typeKey('y');
+    EXPECT_EQ(waited.wait_for(10s), std::future_status::ready);
+}
+
+}  // namespace
+}  // namespace quorvane
