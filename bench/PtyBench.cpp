@@ -36,7 +36,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using quorvane::pty::PtySession;
-using quorvane::pty::Screen;
+using quorvane::pty::VtScreen;
 
 constexpr quorvane::pty::Duration kScreenDeadline = 10s;
 // A frame is complete once every expected text shows and nothing more arrives for this long.
@@ -152,7 +152,7 @@ std::int64_t require(const PtySession& session, std::optional<std::int64_t> at,
     return *at;
 }
 
-bool showsAll(const Screen& screen, const std::vector<std::string>& texts) {
+bool showsAll(const VtScreen& screen, const std::vector<std::string>& texts) {
     return std::all_of(texts.begin(), texts.end(),
                        [&](const std::string& text) { return screen.contains(text); });
 }
@@ -160,7 +160,7 @@ bool showsAll(const Screen& screen, const std::vector<std::string>& texts) {
 // Waits for the menu frame; returns the time of its last byte.
 std::int64_t waitForMenu(PtySession& session, const Options& options) {
     require(session,
-            session.waitFor([&](const Screen& s) { return showsAll(s, options.expect); },
+            session.waitFor([&](const VtScreen& s) { return showsAll(s, options.expect); },
                             kScreenDeadline),
             "the menu");
     return session.waitQuiet(kFrameQuiet, kScreenDeadline);
@@ -194,7 +194,7 @@ void runIdle(const Options& options) {
     session.sendRaw(options.quitKey);
     const std::int64_t shown =
         require(session,
-                session.waitFor([&](const Screen& s) { return s.contains(options.goodbye); },
+                session.waitFor([&](const VtScreen& s) { return s.contains(options.goodbye); },
                                 kScreenDeadline),
                 "the goodbye text");
     const CpuSample pauseFrom = sampleCpu(session.pid());
@@ -234,7 +234,7 @@ std::unique_ptr<quorvane::TestRun> loadQuestions(const std::filesystem::path& pa
 }
 
 // The answer of the question on the screen, found by its text lines (rows 11 on).
-std::string answerShown(const Screen& screen, const quorvane::TestRun& run) {
+std::string answerShown(const VtScreen& screen, const quorvane::TestRun& run) {
     for (int k = 1; k <= run.questionCount; ++k) {
         const quorvane::QuestionRecord& record = run.question(k);
         bool same = record.textCount > 0;
@@ -259,7 +259,7 @@ double percentile(std::vector<double> values, double p) {
     return values[std::min(index, values.size() - 1)];
 }
 
-bool blankFrom(const Screen& screen, int row, int column, int count) {
+bool blankFrom(const VtScreen& screen, int row, int column, int count) {
     const std::string text = screen.row(row);
     return text.compare(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(count),
                         std::string(static_cast<std::size_t>(count), ' ')) == 0;
@@ -268,7 +268,7 @@ bool blankFrom(const Screen& screen, int row, int column, int count) {
 void clearAnswer(PtySession& session, int row, int column, int count) {
     session.sendRaw(std::string(1, kEsc));
     require(session,
-            session.waitFor([&](const Screen& s) { return blankFrom(s, row, column, count); },
+            session.waitFor([&](const VtScreen& s) { return blankFrom(s, row, column, count); },
                             kScreenDeadline),
             "the answer line to empty");
     session.waitQuiet(30ms, kScreenDeadline);
@@ -281,7 +281,7 @@ double typeAndWait(PtySession& session, char key, int row, int column) {
     const std::int64_t echoed = require(
         session,
         session.waitFor(
-            [&](const Screen& s) {
+            [&](const VtScreen& s) {
                 return s.row(row).compare(static_cast<std::size_t>(column - 1), 1, expected) == 0;
             },
             kScreenDeadline),
@@ -291,9 +291,10 @@ double typeAndWait(PtySession& session, char key, int row, int column) {
 
 // Measures the CPU while a tune plays: from its verdict on the screen for the tune's length.
 void measureTune(PtySession& session, std::string_view verdict, double seconds, const char* name) {
-    require(session,
-            session.waitFor([&](const Screen& s) { return s.contains(verdict); }, kScreenDeadline),
-            std::string(verdict));
+    require(
+        session,
+        session.waitFor([&](const VtScreen& s) { return s.contains(verdict); }, kScreenDeadline),
+        std::string(verdict));
     const CpuSample from = sampleCpu(session.pid());
     sleepUntil(from.atNs + static_cast<std::int64_t>(seconds * 1e9));
     const CpuSample to = sampleCpu(session.pid());
@@ -314,7 +315,7 @@ void runQuiz(const Options& options) {
     const quorvane::testing::TempDir home("bench-home");
     PtySession session(launchOptions(options, home));
     require(session,
-            session.waitFor([&](const Screen& s) { return showsAll(s, menu); }, kScreenDeadline),
+            session.waitFor([&](const VtScreen& s) { return showsAll(s, menu); }, kScreenDeadline),
             "the menu");
     session.waitQuiet(kFrameQuiet, kScreenDeadline);
 
@@ -322,7 +323,7 @@ void runQuiz(const Options& options) {
     std::size_t before = session.bytesRead();
     const std::int64_t chosen = session.sendRaw("A");
     require(session,
-            session.waitFor([](const Screen& s) { return s.contains(kPrompt); }, kScreenDeadline),
+            session.waitFor([](const VtScreen& s) { return s.contains(kPrompt); }, kScreenDeadline),
             "the first question");
     const std::int64_t shown = session.waitQuiet(kFrameQuiet, kScreenDeadline);
     print("question_bytes", static_cast<double>(session.bytesRead() - before));
@@ -358,7 +359,7 @@ void runQuiz(const Options& options) {
     before = session.bytesRead();
     require(session,
             session.waitFor(
-                [](const Screen& s) { return s.contains(kRemaining) && s.contains(kPrompt); },
+                [](const VtScreen& s) { return s.contains(kRemaining) && s.contains(kPrompt); },
                 kScreenDeadline),
             "the next question");
     session.waitQuiet(kFrameQuiet, kScreenDeadline);

@@ -239,7 +239,7 @@ void exerciseAccepted(InMemory& io, TestRun& run) {
     requireIndexed(io.console, run);
     startRound(run, io.clock, io.random);
     requireRound(run);
-    io.manualClock.advance(55);  // the next tick: another seed
+    io.clock.advance(55);  // the next tick: another seed
     startRound(run, io.clock, io.random);
     requireRound(run);
     askEverySlot(io, run);

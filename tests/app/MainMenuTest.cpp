@@ -2,7 +2,7 @@
 
 #include "app/MainMenu.hpp"
 #include "console/MemoryDisplay.hpp"
-#include "support/ScreenText.hpp"
+#include "support/QuizSupport.hpp"
 #include "system/ProgramEnd.hpp"
 
 namespace quorvane {
@@ -64,14 +64,14 @@ TEST_F(MainMenuTest, DrawsTheMenuInItsColoursAndWaitsWithTheCursorAt1_57) {
         EXPECT_EQ(screenText(d.screen()), kMenuScreen);
         EXPECT_EQ(colorRow(d.screen(), 5),
                   std::string(21, '.') + paint("THE QUORVANE PROGRAM BY VELDRANE", '4'));
-        EXPECT_EQ(colorRow(d.screen(), 10).substr(15), paint("TYPE THE ", 'f') +
-                                                           paint("LETTER ", 'c') +
-                                                           paint("OF THE TEST THAT YOU WANT", 'f'));
+        EXPECT_EQ(colorRow(d.screen(), 10).substr(15), paint("TYPE THE ", 'F') +
+                                                           paint("LETTER ", 'C') +
+                                                           paint("OF THE TEST THAT YOU WANT", 'F'));
         for (int row = 13; row <= 16; ++row) {
             const std::string text = d.screen().rowText(row).substr(18, 35);
             EXPECT_EQ(colorRow(d.screen(), row),
-                      std::string(15, '.') + "c" +
-                          paint(") " + text.substr(0, text.find_last_not_of(' ') + 1), 'e'));
+                      std::string(15, '.') + "C" +
+                          paint(") " + text.substr(0, text.find_last_not_of(' ') + 1), 'E'));
         }
         EXPECT_EQ(d.screen().cursorRow(), 1);
         EXPECT_EQ(d.screen().cursorColumn(), 57);
@@ -106,40 +106,21 @@ TEST_F(MainMenuTest, EveryVisitResetsTheMusicAndRedrawsTheSameMenu) {
     EXPECT_EQ(music.resets, 2);
 }
 
-// A clock that remembers what the console showed while the program paused.
-class WatchingClock : public ManualClock {
-  public:
-    void wait(int ms) override {
-        if (console != nullptr) shown.push_back(screenText(console->screen()));
-        ManualClock::wait(ms);
-    }
-    Console* console = nullptr;
-    std::vector<std::string> shown;
-};
-
 TEST(MainMenuQuit, SaysGoodbyeForFiveSecondsThenClearsAndEnds) {
-    WatchingClock clock;
-    MemoryDisplay display{clock};
-    Console console{display};
-    CountingMusic music;
-    Random random;
-    RunContext context{console, music, clock, random};
-    clock.console = &console;
-    display.type("D");
-    const auto start = clock.elapsedMs();
+    testing::InMemoryRun io;
+    io.display.type("D");
+    const auto start = io.clock.elapsedMs();
     try {
-        runProgram(context, [](RunContext&, std::string_view) { FAIL(); });
+        runProgram(io.context, [](RunContext&, std::string_view) { FAIL(); });
     } catch (const NormalEnd& end) {
         EXPECT_EQ(end.status(), 0);
     }
-    ASSERT_FALSE(clock.shown.empty());
-    for (const std::string& screen : clock.shown) {
-        EXPECT_EQ(screen,
-                  rows({{15, std::string(14, ' ') + "Hope you enjoyed the program. Bye!"}}));
-    }
-    EXPECT_EQ(colorRow(console.screen(), 15), "");
-    EXPECT_NEAR(static_cast<double>(clock.elapsedMs() - start), 5000, 55);
-    EXPECT_EQ(screenText(console.screen()), rows({}));
+    ASSERT_EQ(io.clock.pauses().size(), 1u);
+    EXPECT_EQ(screenText(io.clock.pauses()[0].screen),
+              rows({{15, std::string(14, ' ') + "Hope you enjoyed the program. Bye!"}}));
+    EXPECT_EQ(colorRow(io.console.screen(), 15), "");
+    EXPECT_NEAR(static_cast<double>(io.clock.elapsedMs() - start), 5000, 55);
+    EXPECT_EQ(screenText(io.console.screen()), rows({}));
 }
 
 }  // namespace

@@ -15,9 +15,9 @@ const std::vector<Question> kOneQuestion = {
 // A row re-written on the normal screen after the end is plain text in the
 // terminal's own colours, across the whole row: a clean block on dark and
 // light terminals alike.
-::testing::AssertionResult inTheTerminalsOwnColours(const Screen& s, int row) {
+::testing::AssertionResult inTheTerminalsOwnColours(const VtScreen& s, int row) {
     for (int col = 1; col <= s.cols(); ++col) {
-        const Cell& cell = s.at(row, col);
+        const VtCell& cell = s.at(row, col);
         if (cell.fg != kDefaultColour || cell.bg != kDefaultColour) {
             return ::testing::AssertionFailure()
                    << "row " << row << " col " << col << " is in colour " << cell.fg << " on "
@@ -36,7 +36,7 @@ TEST_F(FailureStop, MissingQuestionFileIsReportedAndAKeyEndsTheProgram) {
     term().type("a");
 
     ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
-    const Screen s = term().screen();
+    const VtScreen s = term().screen();
     const auto report = s.find("File not found in module QUORVANE at address ");
     ASSERT_TRUE(report) << s.dump();
     EXPECT_EQ(report->col, 1) << s.dump();
@@ -46,7 +46,7 @@ TEST_F(FailureStop, MissingQuestionFileIsReportedAndAKeyEndsTheProgram) {
 
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(1)));
     EXPECT_TRUE(terminalGivenBack());
-    const Screen last = term().screen();
+    const VtScreen last = term().screen();
     EXPECT_TRUE(last.hasText(report->row, 1, "File not found in module QUORVANE")) << last.dump();
     EXPECT_TRUE(last.hasText(report->row + 2, 1, "Hit any key to return to system      "))
         << "the key is not echoed:\n"
@@ -58,7 +58,7 @@ TEST_F(FailureStop, CtrlCWhileTypingAnAnswerBreaksWithStatus130) {
     start();
     ASSERT_TRUE(waitForMainMenu());
     term().type("a");
-    ASSERT_TRUE(term().waitUntil("the answer prompt with the cursor", [](const Screen& s) {
+    ASSERT_TRUE(term().waitUntil("the answer prompt with the cursor", [](const VtScreen& s) {
         return s.hasText(16, 25, "Type your answer ? ") && s.cursorVisible &&
                s.cursor == Position{16, 44};
     }));
@@ -67,7 +67,7 @@ TEST_F(FailureStop, CtrlCWhileTypingAnAnswerBreaksWithStatus130) {
     term().ctrl('c');
 
     ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
-    const Screen s = term().screen();
+    const VtScreen s = term().screen();
     EXPECT_TRUE(s.hasText(16, 25, "Type your answer ? ab*Break*"))
         << "*Break* is written at the cursor:\n"
         << s.dump();
@@ -77,7 +77,7 @@ TEST_F(FailureStop, CtrlCWhileTypingAnAnswerBreaksWithStatus130) {
 
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
     EXPECT_TRUE(terminalGivenBack());
-    const Screen last = term().screen();
+    const VtScreen last = term().screen();
     EXPECT_TRUE(last.hasText(11, 26, "Which of these is a colour?")) << last.dump();
     EXPECT_TRUE(last.hasText(16, 25, "Type your answer ? ab*Break*")) << last.dump();
     for (const int row : {11, 13, 16}) EXPECT_TRUE(inTheTerminalsOwnColours(last, row));
@@ -96,11 +96,11 @@ TEST_F(FailureStop, TheBreakReportStartsAtTheCursorOverTheRowsBelow) {
     ASSERT_TRUE(term().waitForText(18, 25, "Type your answer ? "));
     term().type("abc");
     ASSERT_TRUE(term().waitForText(18, 44, "abc"));
-    term().press(Key::Left);
+    term().press(VtKey::Left);
     term().ctrl('c');
 
     ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
-    const Screen s = term().screen();
+    const VtScreen s = term().screen();
     EXPECT_TRUE(s.hasText(18, 44, "ab*Break*")) << s.dump();
     EXPECT_TRUE(s.hasText(19, 1, "Hit any key to return to system")) << s.dump();
     EXPECT_TRUE(s.hasText(20, 20, "F) choice")) << "the rows below stay:\n" << s.dump();
@@ -142,7 +142,7 @@ TEST_P(AlteredFile, IsRejectedAndTheProgramEndsWithStatus1) {
     ASSERT_TRUE(term().waitForText(1, 1, "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!"));
     ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s)) << "no key wait";
     EXPECT_TRUE(terminalGivenBack());
-    const Screen last = term().screen();
+    const VtScreen last = term().screen();
     EXPECT_TRUE(last.hasText(1, 1, "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!")) << last.dump();
     EXPECT_TRUE(inTheTerminalsOwnColours(last, 1));
     for (int row = 2; row <= 25; ++row) {

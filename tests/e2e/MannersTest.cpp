@@ -24,7 +24,7 @@ constexpr std::string_view kEnlarge =
 
 // The request for a larger terminal, whole, in lines that fit its width from
 // the top, and nothing else.
-::testing::AssertionResult asksToEnlarge(const Screen& s) {
+::testing::AssertionResult asksToEnlarge(const VtScreen& s) {
     std::string text;
     int row = 1;
     for (; row <= s.rows() && !s.rowIsBlank(row); ++row) {
@@ -45,7 +45,7 @@ constexpr std::string_view kEnlarge =
 class Manners : public ProgramTest {};
 
 TEST_F(Manners, SmallTerminalAsksToEnlargeAndCarriesOnWhenLargeEnough) {
-    auto enlargeRequest = [](const Screen& s) { return static_cast<bool>(asksToEnlarge(s)); };
+    auto enlargeRequest = [](const VtScreen& s) { return static_cast<bool>(asksToEnlarge(s)); };
     start(20, 60);
     ASSERT_TRUE(term().waitUntil("a request to enlarge", enlargeRequest));
 
@@ -58,7 +58,7 @@ TEST_F(Manners, SmallTerminalAsksToEnlargeAndCarriesOnWhenLargeEnough) {
     ASSERT_TRUE(term().waitUntil("a request to enlarge", enlargeRequest));
     term().type("d");
     term().resize(10, 20);
-    ASSERT_TRUE(term().waitUntil("a request to enlarge in 20 columns", [&](const Screen& s) {
+    ASSERT_TRUE(term().waitUntil("a request to enlarge in 20 columns", [&](const VtScreen& s) {
         return s.cols() == 20 && enlargeRequest(s);
     }));
     const std::size_t beforeLarge = term().output().size();
@@ -84,18 +84,18 @@ TEST_F(Manners, ResizeRedrawsTheQuestionAndTheTypedAnswer) {
     // Too small wipes the question off the screen; large enough again must
     // bring it all back, the answer typed so far included.
     term().resize(20, 60);
-    ASSERT_TRUE(term().waitUntil("a request to enlarge", [](const Screen& s) {
+    ASSERT_TRUE(term().waitUntil("a request to enlarge", [](const VtScreen& s) {
         return static_cast<bool>(asksToEnlarge(s));
     }));
     term().resize(25, 80);
     term().type("e");
-    ASSERT_TRUE(
-        term().waitUntil("the question redrawn with the answer typed so far", [](const Screen& s) {
-            return s.hasText(1, 1, "There are 1 questions in this test") &&
-                   s.hasText(11, 26, "Which of these is a colour?") &&
-                   s.hasText(16, 25, "Type your answer ? gre") && s.cursor == Position{16, 47} &&
-                   s.cursorVisible;
-        }));
+    ASSERT_TRUE(term().waitUntil("the question redrawn with the answer typed so far",
+                                 [](const VtScreen& s) {
+                                     return s.hasText(1, 1, "There are 1 questions in this test") &&
+                                            s.hasText(11, 26, "Which of these is a colour?") &&
+                                            s.hasText(16, 25, "Type your answer ? gre") &&
+                                            s.cursor == Position{16, 47} && s.cursorVisible;
+                                 }));
 }
 
 // Redirected streams: the screen and keys use the controlling terminal, the
@@ -131,7 +131,7 @@ TEST_F(Manners, WithStandardInputRedirectedKeysComeFromTheTerminal) {
     term().type("a");
     ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s));
     EXPECT_TRUE(terminalGivenBack());
-    const Screen s = term().screen();
+    const VtScreen s = term().screen();
     EXPECT_TRUE(s.contains("File not found in module QUORVANE at address ")) << s.dump();
     EXPECT_FALSE(s.contains("Hit any key")) << s.dump();
 }
@@ -192,7 +192,7 @@ TEST_F(Manners, SuspendGivesTheTerminalBackAndResumeRedraws) {
     ASSERT_TRUE(term().waitForText(1, 1, "suspended 148"));
     EXPECT_TRUE(terminalGivenBack());
 
-    term().press(Key::Enter);  // the shell brings the program back with SIGCONT
+    term().press(VtKey::Enter);  // the shell brings the program back with SIGCONT
     ASSERT_TRUE(waitForMainMenu());
     term().type("d");
     ASSERT_TRUE(term().waitForText(15, 15, "Hope you enjoyed the program. Bye!"));
@@ -220,7 +220,7 @@ TEST_P(SignalFromOutside, GivesTheTerminalBackAndLetsTheSignalEndTheProgram) {
     ASSERT_TRUE(term().expectExit(ExitStatus::bySignal(GetParam().signal), 10s));
     EXPECT_TRUE(terminalGivenBack());
     if (GetParam().lastScreenKept) {
-        const Screen s = term().screen();
+        const VtScreen s = term().screen();
         EXPECT_TRUE(s.hasText(5, 22, "THE QUORVANE PROGRAM BY VELDRANE")) << s.dump();
         EXPECT_TRUE(s.hasText(16, 16, "D) QUIT THE PROGRAM")) << s.dump();
     }

@@ -20,7 +20,7 @@ class MainMenu : public ProgramTest, public ::testing::WithParamInterface<Termin
 TEST_P(MainMenu, ShowsTitleInstructionAndEntriesInTheirColours) {
     start(GetParam().rows, GetParam().cols);
     ASSERT_TRUE(waitForMainMenu());
-    const Screen s = term().screen();
+    const VtScreen s = term().screen();
     EXPECT_TRUE(s.altScreen) << "a full-screen program keeps the user's screen apart";
     for (int row = 1; row <= s.rows(); ++row) {
         EXPECT_EQ(s.text(row, 81, s.cols() - 80).find_first_not_of(' '), std::string::npos)
@@ -49,18 +49,18 @@ TEST_F(Quit, OtherKeysAreIgnoredAndDSaysGoodbyeThenEnds) {
     // Keys outside A to D in either case: none may choose a test or quit,
     // nor, for Ctrl-C, stop the program. The d that follows proves that the
     // menu still takes its keys.
-    term().press(Key::Escape);
+    term().press(VtKey::Escape);
     term().type("e@`5 ");
-    term().press(Key::Enter);
-    term().press(Key::F1);
-    term().press(Key::Up);
-    term().press(Key::Home);
+    term().press(VtKey::Enter);
+    term().press(VtKey::F1);
+    term().press(VtKey::Up);
+    term().press(VtKey::Home);
     term().ctrl('c');
     term().type("\xC3\xA4");  // a letter outside ASCII
     term().type("d");
 
     ASSERT_TRUE(term().waitForText(15, 15, "Hope you enjoyed the program. Bye!"));
-    const Screen goodbye = term().screen();
+    const VtScreen goodbye = term().screen();
     EXPECT_TRUE(shownIn(goodbye, 15, 15, "Hope you enjoyed the program. Bye!", 14));
     for (int row = 1; row <= 25; ++row) {
         EXPECT_TRUE(row == 15 || goodbye.rowIsBlank(row)) << "row " << row << ":\n"

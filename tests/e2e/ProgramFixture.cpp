@@ -25,7 +25,7 @@ constexpr std::array<MenuRow, 4> kMenuRows = {{
     {"D", "QUIT THE PROGRAM"},
 }};
 
-std::string describeCell(const Cell& cell) {
+std::string describeCell(const VtCell& cell) {
     std::ostringstream out;
     out << "'" << cell.text << "' colour " << cell.fg << (cell.blink ? " blinking" : "")
         << (cell.bold ? " bold" : "");
@@ -121,7 +121,7 @@ void ProgramTest::writeQuestionFile(std::string_view name,
     writeFile(name, acceptableQuestionFile(questions));
 }
 
-::testing::AssertionResult ProgramTest::shownIn(const Screen& screen, int row, int col,
+::testing::AssertionResult ProgramTest::shownIn(const VtScreen& screen, int row, int col,
                                                 std::string_view text, int pc, Palette palette) {
     if (!screen.hasText(row, col, text)) {
         return ::testing::AssertionFailure() << "\"" << text << "\" is not at row " << row
@@ -135,7 +135,7 @@ void ProgramTest::writeQuestionFile(std::string_view name,
                                                    : terminalColour(pc);
     const bool blink = pc >= 16;
     for (int c = col; c < col + static_cast<int>(text.size()); ++c) {
-        const Cell& cell = screen.at(row, c);
+        const VtCell& cell = screen.at(row, c);
         if (cell.fg != colour || cell.blink != blink ||
             (palette != Palette::Sixteen && cell.bold != bold)) {
             return ::testing::AssertionFailure()
@@ -149,7 +149,7 @@ void ProgramTest::writeQuestionFile(std::string_view name,
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult ProgramTest::isMainMenu(const Screen& s, MenuLooks looks) {
+::testing::AssertionResult ProgramTest::isMainMenu(const VtScreen& s, MenuLooks looks) {
     struct Piece {
         int row;
         int col;
@@ -192,7 +192,7 @@ void ProgramTest::writeQuestionFile(std::string_view name,
 
 ::testing::AssertionResult ProgramTest::waitForMainMenu(MenuLooks looks) {
     ::testing::AssertionResult why = ::testing::AssertionSuccess();
-    const auto found = term().waitUntil("the main menu", [&](const Screen& s) {
+    const auto found = term().waitUntil("the main menu", [&](const VtScreen& s) {
         why = isMainMenu(s, looks);
         return static_cast<bool>(why);
     });
@@ -215,12 +215,12 @@ void ProgramTest::writeQuestionFile(std::string_view name,
 }
 
 ::testing::AssertionResult ProgramTest::terminalGivenBack() {
-    const TerminalModes now = term().modesNow();
+    const PtyModes now = term().modesNow();
     if (!(now == term().modesBeforeStart())) {
         return ::testing::AssertionFailure() << "the line modes were not given back: "
                                              << now.differenceFrom(term().modesBeforeStart());
     }
-    const Screen s = term().screen();
+    const VtScreen s = term().screen();
     if (s.altScreen || !s.cursorVisible) {
         return ::testing::AssertionFailure()
                << "the program left the terminal on the alternate screen or with the cursor "
@@ -233,7 +233,7 @@ void ProgramTest::writeQuestionFile(std::string_view name,
                << "the program left its colours set: foreground " << s.pen.fg << ", background "
                << s.pen.bg << (s.pen.blink ? ", blinking" : "") << (s.pen.bold ? ", bold" : "");
     }
-    if (const std::string up = term().encodingOf(Key::Up); up != "\033[A") {
+    if (const std::string up = term().encodingOf(VtKey::Up); up != "\033[A") {
         return ::testing::AssertionFailure()
                << "the cursor keys are still in application mode (Up sends ESC " << up.substr(1)
                << ")";

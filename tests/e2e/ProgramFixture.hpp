@@ -15,18 +15,18 @@
 namespace quorvane::e2e {
 
 // The pseudo-terminal driver's names, as every end-to-end test uses them.
-using pty::Cell;
 using pty::Duration;
 using pty::ExitStatus;
 using pty::kDefaultColour;
-using pty::Key;
 using pty::kRgbColour;
 using pty::kScreenTimeout;
 using pty::LaunchOptions;
 using pty::Position;
+using pty::PtyModes;
 using pty::PtySession;
-using pty::Screen;
-using pty::TerminalModes;
+using pty::VtCell;
+using pty::VtKey;
+using pty::VtScreen;
 using testing::TempDir;
 using namespace std::chrono_literals;
 
@@ -79,11 +79,11 @@ class ProgramTest : public ::testing::Test {
     void writeQuestionFile(std::string_view name, const std::vector<Question>& questions) const;
 
     // Whether `text` is shown at (row, col) in PC colour `pc`, every cell of it.
-    static ::testing::AssertionResult shownIn(const Screen& screen, int row, int col,
+    static ::testing::AssertionResult shownIn(const VtScreen& screen, int row, int col,
                                               std::string_view text, int pc,
                                               Palette palette = Palette::Sixteen);
     // The main menu, text and colours, with the cursor hidden at row 1, col 57.
-    static ::testing::AssertionResult isMainMenu(const Screen& screen, MenuLooks looks = {});
+    static ::testing::AssertionResult isMainMenu(const VtScreen& screen, MenuLooks looks = {});
     ::testing::AssertionResult waitForMainMenu(MenuLooks looks = {});
 
     // Answers the key wait after a failure report: the program drops keys

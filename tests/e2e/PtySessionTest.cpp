@@ -35,7 +35,7 @@ TEST(PtyDriver, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
   )");
 
     ASSERT_TRUE(term.waitForText(5, 22, "redBY─"));
-    Screen s = term.screen();
+    VtScreen s = term.screen();
     EXPECT_TRUE(s.altScreen);
     EXPECT_EQ(s.at(5, 22).fg, 1);
     EXPECT_FALSE(s.at(5, 22).bold);
@@ -51,10 +51,10 @@ TEST(PtyDriver, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
     EXPECT_EQ(s.row(5).size(), 80u + 2u) << "a row is 80 cells; the line glyph takes 3 bytes";
 
     EXPECT_EQ(term.modesNow().modes.c_lflag & ICANON, 0u);
-    term.press(Key::Up);
+    term.press(VtKey::Up);
     ASSERT_TRUE(term.waitForText(7, 1, "[ 1b 5b 41]")) << "normal mode sends CSI A";
-    EXPECT_EQ(term.encodingOf(Key::Up), "\033OA");
-    term.press(Key::Up);
+    EXPECT_EQ(term.encodingOf(VtKey::Up), "\033OA");
+    term.press(VtKey::Up);
     ASSERT_TRUE(term.waitForText(8, 1, "[ 1b 4f 41]")) << "application mode sends SS3 A";
     term.ctrl('c');
 
@@ -63,7 +63,7 @@ TEST(PtyDriver, ReadsTextColoursCursorAndSendsKeysInTheTerminalsMode) {
     EXPECT_TRUE(s.hasText(1, 1, "after")) << s.dump();
     EXPECT_FALSE(s.altScreen);
     EXPECT_TRUE(s.cursorVisible);
-    EXPECT_EQ(term.encodingOf(Key::Up), "\033[A");
+    EXPECT_EQ(term.encodingOf(VtKey::Up), "\033[A");
     EXPECT_GT(term.bytesRead(), 50u);
 }
 
@@ -73,7 +73,7 @@ TEST(PtyDriver, TellsChangedModesAndDeathBySignal) {
     term.sendSignal(SIGTERM);
     ASSERT_TRUE(term.expectExit(ExitStatus::bySignal(SIGTERM), 10s));
 
-    const TerminalModes after = term.modesNow();
+    const PtyModes after = term.modesNow();
     EXPECT_FALSE(after == term.modesBeforeStart());
     const std::string difference = after.differenceFrom(term.modesBeforeStart());
     EXPECT_NE(difference.find("ICANON clear (was set)"), std::string::npos) << difference;
@@ -92,9 +92,9 @@ TEST(PtyDriver, ResizesTheTerminalAndRunsInTheGivenDirectory) {
     PtySession term(options);
     ASSERT_TRUE(term.waitForText(1, 1, "24 80"));
     term.resize(30, 100);
-    term.press(Key::Enter);
+    term.press(VtKey::Enter);
     ASSERT_TRUE(term.expectExit(ExitStatus::withCode(0), 10s));
-    const Screen s = term.screen();
+    const VtScreen s = term.screen();
     EXPECT_EQ(s.rows(), 30);
     EXPECT_EQ(s.cols(), 100);
     EXPECT_TRUE(s.hasText(3, 1, "30 100")) << s.dump();

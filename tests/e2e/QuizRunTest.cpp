@@ -30,7 +30,7 @@ class QuizRun : public ProgramTest {
     // `topLine` (row 1 before the first answer, row 2 after); returns which.
     const Asked* waitForQuestion(int topRow, int topCol, const std::string& topLine) {
         const auto shown = term().waitUntil(
-            "a question under \"" + topLine + "\", waiting for the answer", [&](const Screen& s) {
+            "a question under \"" + topLine + "\", waiting for the answer", [&](const VtScreen& s) {
                 return s.hasText(topRow, topCol, topLine) &&
                        s.hasText(kPromptRow, 25, "Type your answer ? ") && s.cursorVisible &&
                        s.cursor == Position{kPromptRow, 44};
@@ -39,7 +39,7 @@ class QuizRun : public ProgramTest {
         if (!shown) {
             return nullptr;
         }
-        const Screen s = term().screen();
+        const VtScreen s = term().screen();
         const Asked* asked =
             s.row(11).find(kColour.word) != std::string::npos ? &kColour : &kNumber;
         const Question& q = kQuestions[static_cast<std::size_t>(asked->number - 1)];
@@ -55,17 +55,17 @@ class QuizRun : public ProgramTest {
     // Types an answer and waits for the verdict on the question's own row.
     void answer(const Asked& asked, const std::string& typed, const std::string& verdict) {
         term().type(typed);
-        term().press(Key::Enter);
+        term().press(VtKey::Enter);
         const int feedbackRow = asked.number + 1 + 2 + 14;
         ASSERT_TRUE(term().waitForText(feedbackRow, 25, verdict));
-        const Screen s = term().screen();
+        const VtScreen s = term().screen();
         EXPECT_TRUE(shownIn(s, feedbackRow, 25, verdict, 14));
         EXPECT_TRUE(s.hasText(kPromptRow, 25, "Type your answer ? " + typed + " ")) << s.dump();
         EXPECT_FALSE(s.contains("The correct answer was")) << "never after a first miss";
     }
 
     void expectRemaining(int count) {
-        const Screen s = term().screen();
+        const VtScreen s = term().screen();
         EXPECT_TRUE(shownIn(s, 2, 24, "There are", 9));
         EXPECT_TRUE(shownIn(s, 2, 34, std::to_string(count), 4));
         EXPECT_TRUE(shownIn(s, 2, 36, "questions remaining", 9));
@@ -82,7 +82,7 @@ TEST_F(QuizRun, FromTheFirstQuestionToTheScoreAndBackToTheMenu) {
     const Asked* first = waitForQuestion(1, 1, "There are 2 questions in this test");
     ASSERT_NE(first, nullptr);
     {
-        const Screen s = term().screen();
+        const VtScreen s = term().screen();
         EXPECT_TRUE(shownIn(s, 1, 1, "There are", 14));
         EXPECT_TRUE(shownIn(s, 1, 11, "2", 20));
         EXPECT_TRUE(shownIn(s, 1, 13, "questions in this test", 14));
@@ -105,7 +105,7 @@ TEST_F(QuizRun, FromTheFirstQuestionToTheScoreAndBackToTheMenu) {
     // One of two right at the first try.
     ASSERT_TRUE(term().waitForText(16, 20, "Your score was 50 % correct on first try"));
     {
-        const Screen s = term().screen();
+        const VtScreen s = term().screen();
         EXPECT_TRUE(shownIn(s, 14, 20, "YOU HAVE SUCCESSFULLY COMPLETED THE TEST", 1));
         EXPECT_TRUE(shownIn(s, 16, 20, "Your score was", 5));
         EXPECT_TRUE(shownIn(s, 16, 35, "50", 30));
@@ -113,12 +113,12 @@ TEST_F(QuizRun, FromTheFirstQuestionToTheScoreAndBackToTheMenu) {
     }
     ASSERT_TRUE(term().waitForText(23, 25, "Press Any Key To Continue"));
     {
-        const Screen s = term().screen();
+        const VtScreen s = term().screen();
         EXPECT_TRUE(shownIn(s, 23, 25, "Press Any Key To Continue", 14));
         EXPECT_FALSE(s.contains("CONGRATULATIONS")) << s.dump();
         EXPECT_FALSE(s.contains("Your score was")) << "the score is cleared first:\n" << s.dump();
     }
-    term().press(Key::F5);  // any key, a function key too
+    term().press(VtKey::F5);  // any key, a function key too
     ASSERT_TRUE(waitForMainMenu());
 }
 

@@ -67,15 +67,15 @@ constexpr Answer kAnswers[] = {
 // Answers one question: waits for its prompt, types, waits for the verdict
 // and for the screen to clear after the pause, by which time its tune is over.
 void answerQuestion(PtySession& term, const Answer& answer) {
-    ASSERT_TRUE(term.waitUntil("a question waiting for its answer", [](const Screen& s) {
+    ASSERT_TRUE(term.waitUntil("a question waiting for its answer", [](const VtScreen& s) {
         return s.hasText(kPromptRow, 25, "Type your answer ? ") && s.cursorVisible &&
                s.cursor == Position{kPromptRow, 44};
     }));
     term.type(answer.typed);
-    term.press(Key::Enter);
+    term.press(VtKey::Enter);
     ASSERT_TRUE(term.waitForContains(answer.verdict));
     ASSERT_TRUE(term.waitUntil("the screen cleared after the verdict",
-                               [&](const Screen& s) { return !s.contains(answer.verdict); }));
+                               [&](const VtScreen& s) { return !s.contains(answer.verdict); }));
 }
 
 std::string describeTones(const std::vector<MeasuredTone>& tones) {

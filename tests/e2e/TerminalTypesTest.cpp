@@ -55,7 +55,7 @@ TEST_P(TerminalType, ShowsTheMenuAndReportsAtTheCursor) {
     ASSERT_TRUE(waitForMainMenu(GetParam().looks));
     term().type("a");
     ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
-    Screen s = term().screen();
+    VtScreen s = term().screen();
     EXPECT_TRUE(s.hasText(2, 1, missingFileReportLine() + "  ")) << s.dump();
     EXPECT_TRUE(s.hasText(4, 1, "Hit any key to return to system")) << s.dump();
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(1)));
@@ -67,7 +67,7 @@ TEST_P(TerminalType, ShowsTheMenuAndReportsAtTheCursor) {
     start();
     ASSERT_TRUE(waitForMainMenu(GetParam().looks));
     term().type("a");
-    ASSERT_TRUE(term().waitUntil("the answer prompt", [](const Screen& screen) {
+    ASSERT_TRUE(term().waitUntil("the answer prompt", [](const VtScreen& screen) {
         return screen.hasText(16, 25, "Type your answer ? ") && screen.cursor == Position{16, 44};
     }));
     term().type("ab");

@@ -6,6 +6,7 @@
 #include "console/Console.hpp"
 #include "console/LineEditor.hpp"
 #include "console/MemoryDisplay.hpp"
+#include "support/Fails.hpp"
 #include "support/ScreenText.hpp"
 #include "system/ProgramEnd.hpp"
 
@@ -117,12 +118,7 @@ TEST_F(ConsoleTest, OutOfRangeIsAnIllegalFunctionCall) {
     };
     for (std::size_t i = 0; i < calls.size(); ++i) {
         SCOPED_TRACE(i);
-        try {
-            calls[i]();
-            ADD_FAILURE() << "no failure";
-        } catch (const Failure& failure) {
-            EXPECT_STREQ(failure.what(), "Illegal function call");
-        }
+        EXPECT_TRUE(testing::failsWith(calls[i], "Illegal function call"));
     }
     EXPECT_NO_THROW(console.moveCursor(25, 80));
     EXPECT_NO_THROW(console.setColor(31, 15, 15));

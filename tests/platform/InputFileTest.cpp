@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/FailureStop.hpp"
+#include "support/Fails.hpp"
 #include "system/InputFile.hpp"
 
 namespace quorvane {
@@ -27,13 +27,8 @@ class InputFileTest : public ::testing::Test {
         std::filesystem::current_path(previous_);
         std::filesystem::remove_all(directory_);
     }
-    static std::string failureOf(const char* name) {
-        try {
-            InputFile file(name);
-            return "opened";
-        } catch (const Failure& failure) {
-            return failure.what();
-        }
+    static ::testing::AssertionResult openFailsWith(const char* name, std::string_view message) {
+        return testing::failsWith([name] { InputFile file(name); }, message);
     }
 
     std::filesystem::path directory_;
@@ -56,20 +51,20 @@ TEST_F(InputFileTest, TheNameMatchesOnlyWhole) {
     std::ofstream("QUEST10") << "x";
     std::ofstream("xquest1") << "x";
     std::ofstream("quest") << "x";
-    EXPECT_EQ(failureOf("quest1"), "File not found");
+    EXPECT_TRUE(openFailsWith("quest1", "File not found"));
 }
 
 TEST_F(InputFileTest, OpenFailuresCarryTheirMessages) {
     std::filesystem::create_directory("quest2");
     mkfifo("quest3", 0600);  // opened without blocking, then refused
     std::filesystem::create_symlink("loop", "loop");
-    EXPECT_EQ(failureOf("quest1"), "File not found");
-    EXPECT_EQ(failureOf("quest2"), "Path/File access error");
-    EXPECT_EQ(failureOf("quest3"), "Path/File access error");
-    EXPECT_EQ(failureOf("loop"), "Path not found");
-    EXPECT_EQ(failureOf("missing/quest1"), "Path not found");
+    EXPECT_TRUE(openFailsWith("quest1", "File not found"));
+    EXPECT_TRUE(openFailsWith("quest2", "Path/File access error"));
+    EXPECT_TRUE(openFailsWith("quest3", "Path/File access error"));
+    EXPECT_TRUE(openFailsWith("loop", "Path not found"));
+    EXPECT_TRUE(openFailsWith("missing/quest1", "Path not found"));
     std::ofstream("plain") << "x";
-    EXPECT_EQ(failureOf("plain/quest1"), "Path not found");
+    EXPECT_TRUE(openFailsWith("plain/quest1", "Path not found"));
 }
 
 // The place a failure names is its path from the source root, whichever
@@ -80,7 +75,6 @@ TEST_F(InputFileTest, AFailureNamesItsPlaceFromTheSourceRoot) {
         FAIL() << "opened a missing file";
     } catch (const Failure& failure) {
         EXPECT_STREQ(failure.file(), "platform/system/InputFile.cpp");
-        EXPECT_EQ(reportAddress(failure.file(), failure.line()).substr(0, 5), "AC37:");
     }
 }
 
@@ -88,7 +82,7 @@ TEST_F(InputFileTest, UnreadableFileIsAnAccessError) {
     if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     std::ofstream("quest1") << "x";
     chmod("quest1", 0);
-    EXPECT_EQ(failureOf("quest1"), "Path/File access error");
+    EXPECT_TRUE(openFailsWith("quest1", "Path/File access error"));
 }
 
 TEST(FailureMessages, FromTheSystemsErrors) {

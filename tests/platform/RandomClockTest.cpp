@@ -74,22 +74,20 @@ TEST(TimeOfDay, ReadingsHoldForATickAndCountHundredths) {
     EXPECT_NEAR(noon, 45296.78, 0.06);
 }
 
-// A clock that gives its readings in turn and then stays at the last one (a
-// single reading: a clock that never moves on, as at a stuck timer).
-class ScriptedClock : public Clock {
+// A manual clock whose readings are given in turn and then stay at the last
+// one (a single reading: a clock that never moves on, as at a stuck timer).
+class ScriptedClock : public ManualClock {
   public:
-    explicit ScriptedClock(std::vector<double> readings) : readings_(std::move(readings)) {}
+    explicit ScriptedClock(std::vector<double> readings)
+        : ManualClock(0), readings_(std::move(readings)) {}
     double now() override {
         const double reading = readings_[std::min(taken, readings_.size() - 1)];
         ++taken;
         return reading;
     }
-    int msToNextTick() override { return 55; }
-    void wait(int ms) override { waited += ms; }
-    std::int64_t monotonicMicros() override { return waited * 1000; }
+    std::int64_t waited() const { return elapsedMs(); }
 
     std::size_t taken = 0;
-    std::int64_t waited = 0;
 
   private:
     std::vector<double> readings_;
@@ -113,7 +111,7 @@ TEST(PauseSeconds, OverMidnightEndsAtTheTenThousandthReading) {
 
     ScriptedClock frozen({100.0});
     PauseSeconds(frozen, 2);
-    EXPECT_EQ(frozen.waited, 10000);
+    EXPECT_EQ(frozen.waited(), 10000);
 }
 
 TEST(PauseSeconds, EndsAtTheReadingExactlyItsSecondsPastTheStart) {

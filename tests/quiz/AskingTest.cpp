@@ -8,8 +8,8 @@
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
+#include "support/Fails.hpp"
 #include "support/QuizSupport.hpp"
-#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {
@@ -18,6 +18,7 @@ using testing::expectColors;
 using testing::expectScreen;
 using testing::InMemoryRun;
 using testing::runWithLines;
+using testing::screenShows;
 using testing::trimmedRow;
 
 TEST(NormalizeAnswerTest, UpperCasesOnlyTheLettersAToZ) {
@@ -54,14 +55,17 @@ std::unique_ptr<TestRun> runAsking(InMemoryRun& io, int q, int t, int h,
     return run;
 }
 
-// Types each answer in turn when the program waits for one, keeping the
-// screen of every wait.
-void answerWith(InMemoryRun& io, std::vector<std::string> answers, std::vector<Screen>& seen) {
+// Asks slot 1 of `run`, typing the answers in turn when the program waits for
+// one; returns the screen of every wait.
+std::vector<Screen> askWith(InMemoryRun& io, TestRun& run, std::vector<std::string> answers) {
+    std::vector<Screen> seen;
     io.display.onStarved([answers = std::move(answers), &seen,
                           next = std::size_t{0}](MemoryDisplay& display) mutable {
         seen.push_back(display.screen());
         if (next < answers.size()) display.type(answers[next++] + "\r");
     });
+    askQuestion(io.context, run, 1);
+    return seen;
 }
 
 struct RowCase {
@@ -85,9 +89,7 @@ TEST(AskQuestionTest, PlacesPromptVerdictAndRevealByQuestionNumberAndSize) {
         InMemoryRun io;
         auto run = runAsking(io, c.q, c.t, c.h);
         run->question(c.q).misses = 1;  // so that this miss is the second
-        std::vector<Screen> seen;
-        answerWith(io, {"wrong"}, seen);
-        askQuestion(io.context, *run, 1);
+        const std::vector<Screen> seen = askWith(io, *run, {"wrong"});
 
         ASSERT_GE(seen.size(), 1u);
         EXPECT_EQ(seen[0].rowText(c.promptRow).substr(24, 19), "Type your answer ? ");
@@ -119,9 +121,7 @@ TEST(AskQuestionTest, ShowsTextCentredAndChoicesWithPlaceholdersLeftBlank) {
     indexQuestions(io.console, *run);
     startRound(*run, io.clock, io.random);
     io.console.clearScreen();
-    std::vector<Screen> seen;
-    answerWith(io, {"B"}, seen);
-    askQuestion(io.context, *run, 1);
+    const std::vector<Screen> seen = askWith(io, *run, {"B"});
 
     ASSERT_GE(seen.size(), 1u);
     expectScreen(seen[0], R"(
@@ -180,26 +180,121 @@ EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE
 )");
 }
 
-TEST(AskQuestionTest, ARightAnswerAtTheFirstTryCountsAndIsNotAskedAgain) {
+const std::string kRightTuneLog = "tune o3 t230 f a c e g b d";
+const std::string kWrongTuneLog = "tune o2 d8 d8 d8 o1 b-2";
+
+// One pause after the answer: the row written just before it (from column 25)
+// and how long it lasts.
+struct PauseShown {
+    int row;
+    std::string text;
+    int seconds;
+};
+
+struct VerdictCase {
+    const char* name;
+    int q, t, h;  // the question asked, its text and choice lines
+    std::string answer;
+    int missesBefore;
+    std::string typed;
+    // After the answer:
+    bool right;
+    int firstTryCount;
+    int remainingCount;
+    std::vector<std::string> log;
+    std::vector<PauseShown> pauses;
+};
+
+TEST(AskQuestionTest, JudgesTheAnswerCountsItAndShowsTheVerdictsWithTheirTunesAndPauses) {
+    const std::vector<VerdictCase> cases = {
+        {"right at the first try",
+         2,
+         1,
+         2,
+         "b",
+         0,
+         "B",
+         true,
+         1,
+         1,
+         {kRightTuneLog, "pause"},
+         {{19, "Very good.", 2}}},
+        {"right after a miss: not a first try",
+         1,
+         1,
+         0,
+         "Word",
+         1,
+         "wORD",
+         true,
+         0,
+         0,
+         {kRightTuneLog, "pause"},
+         {{16, "Very good.", 2}}},
+        {"a first miss: the verdict alone",
+         1,
+         1,
+         2,
+         "B",
+         0,
+         "A",
+         false,
+         0,
+         1,
+         {kWrongTuneLog, "pause"},
+         {{18, "Sorry. That is incorrect.", 2}}},
+        {"a third miss: the answer revealed, normalised",
+         1,
+         1,
+         0,
+         "grey heron",
+         2,
+         "grey hen",
+         false,
+         0,
+         1,
+         {kWrongTuneLog, "pause", "pause"},
+         {{16, "Sorry. That is incorrect.", 2}, {18, "The correct answer was GREY HERON", 3}}},
+    };
+    for (const VerdictCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemoryRun io;
+        auto run = runAsking(io, c.q, c.t, c.h, c.answer);
+        run->question(c.q).misses = c.missesBefore;
+        askWith(io, *run, {c.typed});
+
+        const QuestionRecord& record = run->question(c.q);
+        EXPECT_EQ(record.pending, !c.right);
+        EXPECT_EQ(record.misses, c.missesBefore + (c.right ? 0 : 1));
+        EXPECT_EQ(run->firstTryCount, c.firstTryCount);
+        EXPECT_EQ(run->remainingCount, c.remainingCount);
+        EXPECT_EQ(io.log, c.log);
+        const auto& pauses = io.clock.pauses();
+        ASSERT_EQ(pauses.size(), c.pauses.size());
+        for (std::size_t i = 0; i < pauses.size(); ++i) {
+            const PauseShown& shown = c.pauses[i];
+            EXPECT_EQ(trimmedRow(pauses[i].screen, shown.row), std::string(24, ' ') + shown.text);
+            EXPECT_EQ(pauses[i].screen.at(shown.row, 25).fg, 14);
+            EXPECT_GE(pauses[i].ms, shown.seconds * 1000);
+            EXPECT_LT(pauses[i].ms, shown.seconds * 1000 + 100);
+        }
+        if (c.pauses.size() == 2) {
+            // The revealed answer blinks in red.
+            EXPECT_EQ(pauses[1].screen.at(c.pauses[1].row, 48).fg, 20);
+        }
+        EXPECT_FALSE(screenShows(pauses.front().screen, "The correct answer was"))
+            << "the verdict's pause shows no answer";
+        EXPECT_EQ(trimmedRow(io.console.screen(), 2), "                       There are " +
+                                                          std::to_string(c.remainingCount) +
+                                                          " questions remaining");
+        EXPECT_EQ(io.console.foreground(), 9) << "the remaining count's colour is left";
+    }
+}
+
+TEST(AskQuestionTest, AfterTheVerdictTheScreenShowsOnlyTheRemainingCount) {
     InMemoryRun io;
     auto run = runAsking(io, 2, 1, 2, "b");
-    std::vector<Screen> seen;
-    answerWith(io, {"B"}, seen);
-    askQuestion(io.context, *run, 1);
-
-    const QuestionRecord& record = run->question(2);
-    EXPECT_FALSE(record.pending);
-    EXPECT_EQ(record.misses, 0);
-    EXPECT_EQ(run->firstTryCount, 1);
-    EXPECT_EQ(run->remainingCount, 1);
-    EXPECT_EQ(io.log, (std::vector<std::string>{"tune o3 t230 f a c e g b d", "pause"}));
-    const auto& pauses = io.clock.pauses();
-    ASSERT_EQ(pauses.size(), 1u);
-    EXPECT_EQ(trimmedRow(pauses[0].screen, 19), "                        Very good.");
-    EXPECT_GE(pauses[0].ms, 2000);
-    EXPECT_LT(pauses[0].ms, 2100);
-
-    // The screen is cleared for the remaining count.
+    askWith(io, *run, {"B"});
     expectScreen(io.console.screen(), R"(
 
                        There are 1 questions remaining
@@ -256,71 +351,10 @@ TEST(AskQuestionTest, ARightAnswerAtTheFirstTryCountsAndIsNotAskedAgain) {
 )");
 }
 
-TEST(AskQuestionTest, AFirstMissShowsOnlyTheVerdictAndKeepsTheCount) {
-    InMemoryRun io;
-    auto run = runAsking(io, 1, 1, 2);
-    std::vector<Screen> seen;
-    answerWith(io, {"A"}, seen);
-    askQuestion(io.context, *run, 1);
-
-    const QuestionRecord& record = run->question(1);
-    EXPECT_TRUE(record.pending);
-    EXPECT_EQ(record.misses, 1);
-    EXPECT_EQ(run->remainingCount, 1);
-    EXPECT_EQ(io.log, (std::vector<std::string>{"tune o2 d8 d8 d8 o1 b-2", "pause"}));
-    const auto& pauses = io.clock.pauses();
-    ASSERT_EQ(pauses.size(), 1u);
-    EXPECT_EQ(trimmedRow(pauses[0].screen, 18),
-              "                        Sorry. That is incorrect.");
-    EXPECT_EQ(trimmedRow(pauses[0].screen, 20), "") << "no reveal at the first miss";
-    EXPECT_GE(pauses[0].ms, 2000);
-    EXPECT_LT(pauses[0].ms, 2100);
-    EXPECT_EQ(trimmedRow(io.console.screen(), 2),
-              "                       There are 1 questions remaining");
-}
-
-TEST(AskQuestionTest, EveryMissFromTheSecondOnRevealsTheNormalisedAnswer) {
-    InMemoryRun io;
-    auto run = runAsking(io, 1, 1, 0, "grey heron");
-    std::vector<Screen> seen;
-    answerWith(io, {"grey hen"}, seen);
-    run->question(1).misses = 2;
-    askQuestion(io.context, *run, 1);
-
-    EXPECT_EQ(run->question(1).misses, 3);
-    EXPECT_EQ(io.log, (std::vector<std::string>{"tune o2 d8 d8 d8 o1 b-2", "pause", "pause"}));
-    const auto& pauses = io.clock.pauses();
-    ASSERT_EQ(pauses.size(), 2u);
-    EXPECT_EQ(trimmedRow(pauses[1].screen, 16),
-              "                        Sorry. That is incorrect.");
-    EXPECT_EQ(trimmedRow(pauses[1].screen, 18),
-              "                        The correct answer was GREY HERON");
-    EXPECT_EQ(pauses[1].screen.at(18, 48).fg, 20);
-    EXPECT_GE(pauses[1].ms, 3000);
-    EXPECT_LT(pauses[1].ms, 3100);
-    EXPECT_EQ(io.console.foreground(), 9) << "the remaining count's colour is left";
-}
-
-TEST(AskQuestionTest, ARightAnswerAfterAMissIsNotAFirstTry) {
-    InMemoryRun io;
-    auto run = runAsking(io, 1, 1, 0, "Word");
-    run->question(1).misses = 1;
-    std::vector<Screen> seen;
-    answerWith(io, {"wORD"}, seen);
-    askQuestion(io.context, *run, 1);
-    EXPECT_FALSE(run->question(1).pending);
-    EXPECT_EQ(run->firstTryCount, 0);
-    EXPECT_EQ(run->remainingCount, 0);
-    EXPECT_EQ(trimmedRow(io.console.screen(), 2),
-              "                       There are 0 questions remaining");
-}
-
 TEST(AskQuestionTest, AnEmptyAnswerIsAskedAgainInPlace) {
     InMemoryRun io;
     auto run = runAsking(io, 1, 1, 2);
-    std::vector<Screen> seen;
-    answerWith(io, {"", "    ", "b"}, seen);
-    askQuestion(io.context, *run, 1);
+    const std::vector<Screen> seen = askWith(io, *run, {"", "    ", "b"});
 
     ASSERT_EQ(seen.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
@@ -341,9 +375,7 @@ TEST(AskQuestionTest, AStoredBlankIsMatchedOnlyInsideQuotes) {
         SCOPED_TRACE("typed " + typed);
         InMemoryRun io;
         auto run = runAsking(io, 1, 1, 0, " two ");
-        std::vector<Screen> seen;
-        answerWith(io, {typed}, seen);
-        askQuestion(io.context, *run, 1);
+        askWith(io, *run, {typed});
         EXPECT_EQ(!run->question(1).pending, right);
     }
 }
@@ -351,9 +383,7 @@ TEST(AskQuestionTest, AStoredBlankIsMatchedOnlyInsideQuotes) {
 TEST(AskQuestionTest, ARefusedLineIsTypedAgainBeforeAnythingIsJudged) {
     InMemoryRun io;
     auto run = runAsking(io, 1, 1, 2);
-    std::vector<Screen> seen;
-    answerWith(io, {"A, B", "B"}, seen);
-    askQuestion(io.context, *run, 1);
+    const std::vector<Screen> seen = askWith(io, *run, {"A, B", "B"});
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_EQ(trimmedRow(seen[1], 17), "Redo from start");
     EXPECT_EQ(trimmedRow(seen[1], 18), "Type your answer ?");
@@ -388,12 +418,8 @@ TEST(AskQuestionTest, AQuestionThatDoesNotFitTheScreenEndsTheProgram) {
         auto run = runWithLines(lines);
         indexQuestions(io.console, *run);
         startRound(*run, io.clock, io.random);
-        try {
-            askQuestion(io.context, *run, 1);
-            ADD_FAILURE() << "no failure";
-        } catch (const Failure& failure) {
-            EXPECT_STREQ(failure.what(), "Illegal function call");
-        }
+        EXPECT_TRUE(
+            testing::failsWith([&] { askQuestion(io.context, *run, 1); }, "Illegal function call"));
     }
 }
 

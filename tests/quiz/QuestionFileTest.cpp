@@ -7,6 +7,7 @@
 
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
+#include "support/Fails.hpp"
 #include "support/QuizSupport.hpp"
 #include "system/ProgramEnd.hpp"
 
@@ -329,27 +330,9 @@ TEST_F(LoadTest, FindsTheFileWhateverTheCaseOfItsName) {
 }
 
 TEST_F(LoadTest, AMissingOrUnreadableFileEndsThroughTheFailureStop) {
-    EXPECT_THROW(
-        {
-            try {
-                load("quest1");
-            } catch (const Failure& failure) {
-                EXPECT_STREQ(failure.what(), "File not found");
-                throw;
-            }
-        },
-        Failure);
+    EXPECT_TRUE(testing::failsWith([&] { load("quest1"); }, "File not found"));
     std::filesystem::create_directory(scratch.path() / "quest2");
-    EXPECT_THROW(
-        {
-            try {
-                load("quest2");
-            } catch (const Failure& failure) {
-                EXPECT_STREQ(failure.what(), "Path/File access error");
-                throw;
-            }
-        },
-        Failure);
+    EXPECT_TRUE(testing::failsWith([&] { load("quest2"); }, "Path/File access error"));
 }
 
 TEST_F(LoadTest, AHugeFileIsRejectedWithoutBeingReadToItsEnd) {

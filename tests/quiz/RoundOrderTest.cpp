@@ -17,18 +17,12 @@ using testing::runWithLines;
 
 // A clock whose reading moves on by one timer tick at every reading, so that
 // every slot of a round is reseeded from a different value.
-class TickPerReadingClock : public Clock {
+class TickPerReadingClock : public ManualClock {
   public:
     double now() override {
-        manual_.advance(manual_.msToNextTick());
-        return manual_.now();
+        advance(msToNextTick());
+        return ManualClock::now();
     }
-    int msToNextTick() override { return manual_.msToNextTick(); }
-    void wait(int ms) override { manual_.wait(ms); }
-    std::int64_t monotonicMicros() override { return manual_.monotonicMicros(); }
-
-  private:
-    ManualClock manual_;
 };
 
 std::unique_ptr<TestRun> runOf(int n) {

@@ -14,7 +14,7 @@ namespace {
 
 // Whether `glyphs` (UTF-8, one character a cell) are shown from (row, col) in
 // PC colour `pc`.
-::testing::AssertionResult glyphsIn(const Screen& s, int row, int col, std::string_view glyphs,
+::testing::AssertionResult glyphsIn(const VtScreen& s, int row, int col, std::string_view glyphs,
                                     int pc) {
     if (!s.hasText(row, col, glyphs)) {
         return ::testing::AssertionFailure()
@@ -84,11 +84,11 @@ TEST_F(HostileFile, EscapeSequencesInTheLinesAreShownAsGlyphsNeverObeyed) {
                                   "B"}});
     chooseFirstTest();
     // Three text lines and one choice: the prompt on row 17.
-    ASSERT_TRUE(term().waitUntil("the question at its prompt", [](const Screen& s) {
+    ASSERT_TRUE(term().waitUntil("the question at its prompt", [](const VtScreen& s) {
         return s.hasText(17, 25, "Type your answer ? ") && s.cursorVisible &&
                s.cursor == Position{17, 44};
     }));
-    const Screen s = term().screen();
+    const VtScreen s = term().screen();
     EXPECT_TRUE(shownIn(s, 1, 1, "There are", 14)) << "nothing cleared the screen";
     // Each line centred by its length in bytes, one cell a byte.
     EXPECT_TRUE(glyphsIn(s, 11, 32, "←[2J←[H←[31mred?", 14)) << "nor turned the text red";
@@ -97,7 +97,7 @@ TEST_F(HostileFile, EscapeSequencesInTheLinesAreShownAsGlyphsNeverObeyed) {
     EXPECT_TRUE(glyphsIn(s, 15, 20, "←[6n choice", 4));
 
     term().type("b");
-    term().press(Key::Enter);
+    term().press(VtKey::Enter);
     ASSERT_TRUE(term().waitForText(19, 25, "Very good."));
 }
 

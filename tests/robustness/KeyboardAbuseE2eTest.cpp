@@ -14,7 +14,7 @@ class KeyboardAbuse : public ProgramTest {
   protected:
     ::testing::AssertionResult waitForPrompt(int row) {
         return term().waitUntil("the answer prompt on row " + std::to_string(row),
-                                [row](const Screen& s) {
+                                [row](const VtScreen& s) {
                                     return s.hasText(row, 25, "Type your answer ? ") &&
                                            s.cursorVisible && s.cursor == Position{row, 44};
                                 });
@@ -32,20 +32,20 @@ TEST_F(KeyboardAbuse, APasteOfTenThousandCharactersStopsAt255) {
     // which holds only 64 bytes at a time, most of it would be lost).
     term().sendRaw(std::string(10000, 'z'));
     // 255 letters from column 44: 37, 80 and 80 on rows 16 to 18, 58 on row 19.
-    ASSERT_TRUE(term().waitUntil("255 letters and the cursor after them", [](const Screen& s) {
+    ASSERT_TRUE(term().waitUntil("255 letters and the cursor after them", [](const VtScreen& s) {
         return s.hasText(16, 44, std::string(37, 'z')) && s.hasText(17, 1, std::string(80, 'z')) &&
                s.hasText(18, 1, std::string(80, 'z')) &&
                s.hasText(19, 1, std::string(58, 'z') + std::string(22, ' ')) &&
                s.cursor == Position{19, 59};
     }));
-    term().press(Key::Enter);
+    term().press(VtKey::Enter);
     ASSERT_TRUE(term().waitForText(18, 25, "Sorry. That is incorrect."));
 
     // The program goes on: the question comes back and takes its answer.
     ASSERT_TRUE(term().waitForText(2, 24, "There are 1 questions remaining"));
     ASSERT_TRUE(waitForPrompt(16));
     term().type("b");
-    term().press(Key::Enter);
+    term().press(VtKey::Enter);
     ASSERT_TRUE(term().waitForText(18, 25, "Very good."));
 }
 
@@ -58,15 +58,15 @@ TEST_F(KeyboardAbuse, KeysHeldDuringAPauseAreKeptAndTakenInOrder) {
     term().type("a");
     ASSERT_TRUE(waitForPrompt(14));
     term().type("a");
-    term().press(Key::Enter);
+    term().press(VtKey::Enter);
     ASSERT_TRUE(term().waitForContains("Very good."));
 
     // During the two-second pause: a held key repeating, Enter, then the
     // right answer for the second round. Nothing is typed after this.
     term().type(std::string(30, 'x'));
-    term().press(Key::Enter);
+    term().press(VtKey::Enter);
     term().type("a");
-    term().press(Key::Enter);
+    term().press(VtKey::Enter);
 
     ASSERT_TRUE(term().waitForText(16, 20, "Your score was 50 % correct on first try"));
 }
@@ -89,15 +89,15 @@ TEST_F(KeyboardAbuse, ABurstOfResizesLeavesTheQuestionAndTheAnswerWhole) {
     term().resize(25, 80);
     term().type("e");
 
-    ASSERT_TRUE(term().waitUntil("the question and the answer typed so far", [](const Screen& s) {
+    ASSERT_TRUE(term().waitUntil("the question and the answer typed so far", [](const VtScreen& s) {
         return s.hasText(1, 1, "There are 1 questions in this test") &&
                s.hasText(11, 26, "Which of these is a colour?") && s.hasText(13, 20, "A) Seven") &&
                s.hasText(14, 20, "B) Green") && s.hasText(16, 25, "Type your answer ? gre") &&
                s.cursor == Position{16, 47} && s.cursorVisible;
     }));
-    term().press(Key::Escape);
+    term().press(VtKey::Escape);
     term().type("b");
-    term().press(Key::Enter);
+    term().press(VtKey::Enter);
     ASSERT_TRUE(term().waitForText(18, 25, "Very good."));
 }
 

@@ -53,39 +53,39 @@ int colourIndex(const VTermColor& colour, bool foreground) {
     return kRgbColour;
 }
 
-VTermKey vtermKey(Key key) {
+VTermKey vtermKey(VtKey key) {
     switch (key) {
-        case Key::Enter:
+        case VtKey::Enter:
             return VTERM_KEY_ENTER;
-        case Key::Tab:
+        case VtKey::Tab:
             return VTERM_KEY_TAB;
-        case Key::Backspace:
+        case VtKey::Backspace:
             return VTERM_KEY_BACKSPACE;
-        case Key::Escape:
+        case VtKey::Escape:
             return VTERM_KEY_ESCAPE;
-        case Key::Up:
+        case VtKey::Up:
             return VTERM_KEY_UP;
-        case Key::Down:
+        case VtKey::Down:
             return VTERM_KEY_DOWN;
-        case Key::Left:
+        case VtKey::Left:
             return VTERM_KEY_LEFT;
-        case Key::Right:
+        case VtKey::Right:
             return VTERM_KEY_RIGHT;
-        case Key::Insert:
+        case VtKey::Insert:
             return VTERM_KEY_INS;
-        case Key::Delete:
+        case VtKey::Delete:
             return VTERM_KEY_DEL;
-        case Key::Home:
+        case VtKey::Home:
             return VTERM_KEY_HOME;
-        case Key::End:
+        case VtKey::End:
             return VTERM_KEY_END;
-        case Key::PageUp:
+        case VtKey::PageUp:
             return VTERM_KEY_PAGEUP;
-        case Key::PageDown:
+        case VtKey::PageDown:
             return VTERM_KEY_PAGEDOWN;
         default:
             return static_cast<VTermKey>(
-                VTERM_KEY_FUNCTION(1 + static_cast<int>(key) - static_cast<int>(Key::F1)));
+                VTERM_KEY_FUNCTION(1 + static_cast<int>(key) - static_cast<int>(VtKey::F1)));
     }
 }
 
@@ -127,12 +127,12 @@ std::int64_t nowNs() {
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// ---------------------------------------------------------------- Screen
+// ---------------------------------------------------------------- VtScreen
 
-Screen::Screen(int rows, int cols)
+VtScreen::VtScreen(int rows, int cols)
     : rows_(rows), cols_(cols), cells_(static_cast<std::size_t>(rows * cols)) {}
 
-const Cell& Screen::at(int row, int col) const {
+const VtCell& VtScreen::at(int row, int col) const {
     if (row < 1 || row > rows_ || col < 1 || col > cols_) {
         throw std::out_of_range("cell " + std::to_string(row) + "," + std::to_string(col) +
                                 " is off the screen");
@@ -140,15 +140,15 @@ const Cell& Screen::at(int row, int col) const {
     return cells_[static_cast<std::size_t>((row - 1) * cols_ + (col - 1))];
 }
 
-Cell& Screen::at(int row, int col) {
-    return const_cast<Cell&>(std::as_const(*this).at(row, col));
+VtCell& VtScreen::at(int row, int col) {
+    return const_cast<VtCell&>(std::as_const(*this).at(row, col));
 }
 
-std::string Screen::row(int row) const {
+std::string VtScreen::row(int row) const {
     return text(row, 1, cols_);
 }
 
-std::string Screen::text(int row, int col, int length) const {
+std::string VtScreen::text(int row, int col, int length) const {
     std::string out;
     for (int c = col; c < col + length && c <= cols_; ++c) {
         out += at(row, c).text;
@@ -156,12 +156,12 @@ std::string Screen::text(int row, int col, int length) const {
     return out;
 }
 
-bool Screen::hasText(int row, int col, std::string_view expected) const {
+bool VtScreen::hasText(int row, int col, std::string_view expected) const {
     const auto cells = static_cast<int>(decodeUtf8(expected).size());
     return row >= 1 && row <= rows_ && col >= 1 && text(row, col, cells) == expected;
 }
 
-std::optional<Position> Screen::find(std::string_view needle) const {
+std::optional<Position> VtScreen::find(std::string_view needle) const {
     for (int r = 1; r <= rows_; ++r) {
         const std::string line = row(r);
         const auto at = line.find(needle);
@@ -172,7 +172,7 @@ std::optional<Position> Screen::find(std::string_view needle) const {
     return std::nullopt;
 }
 
-bool Screen::rowIsBlank(int row) const {
+bool VtScreen::rowIsBlank(int row) const {
     for (int c = 1; c <= cols_; ++c) {
         if (at(row, c).text != " ") {
             return false;
@@ -181,7 +181,7 @@ bool Screen::rowIsBlank(int row) const {
     return true;
 }
 
-std::string Screen::dump() const {
+std::string VtScreen::dump() const {
     std::ostringstream out;
     out << "screen " << rows_ << "x" << cols_ << ", cursor at row " << cursor.row << " col "
         << cursor.col << (cursorVisible ? " (visible)" : " (hidden)")
@@ -213,13 +213,13 @@ void PrintTo(const ExitStatus& status, std::ostream* os) {
     *os << status.describe();
 }
 
-// ---------------------------------------------------------------- TerminalModes
+// ---------------------------------------------------------------- PtyModes
 
-bool TerminalModes::operator==(const TerminalModes& other) const {
+bool PtyModes::operator==(const PtyModes& other) const {
     return differenceFrom(other).empty();
 }
 
-std::string TerminalModes::differenceFrom(const TerminalModes& other) const {
+std::string PtyModes::differenceFrom(const PtyModes& other) const {
     std::ostringstream out;
     const termios& a = modes;
     const termios& b = other.modes;
@@ -469,7 +469,7 @@ void PtySession::type(std::string_view utf8Text) {
     writeToProgram(out);
 }
 
-void PtySession::press(Key key, VTermModifier modifiers) {
+void PtySession::press(VtKey key, VTermModifier modifiers) {
     std::string out;
     {
         std::lock_guard lock(mutex_);
@@ -495,7 +495,7 @@ std::int64_t PtySession::sendRaw(std::string_view bytes) {
     return at;
 }
 
-std::string PtySession::encodingOf(Key key) {
+std::string PtySession::encodingOf(VtKey key) {
     std::lock_guard lock(mutex_);
     const std::string pending = takeKeyboardOutput();
     vterm_keyboard_key(vterm_, vtermKey(key), VTERM_MOD_NONE);
@@ -530,15 +530,15 @@ void PtySession::resize(int rows, int cols) {
     }
 }
 
-Screen PtySession::screen() const {
+VtScreen PtySession::screen() const {
     std::lock_guard lock(mutex_);
     return snapshotLocked();
 }
 
-Cell PtySession::penLocked() const {
+VtCell PtySession::penLocked() const {
     const VTermState* state = vterm_obtain_state(vterm_);
     VTermValue value{};
-    Cell pen;
+    VtCell pen;
     vterm_state_get_penattr(state, VTERM_ATTR_FOREGROUND, &value);
     pen.fg = colourIndex(value.color, true);
     vterm_state_get_penattr(state, VTERM_ATTR_BACKGROUND, &value);
@@ -552,16 +552,16 @@ Cell PtySession::penLocked() const {
     return pen;
 }
 
-Screen PtySession::snapshotLocked() const {
+VtScreen PtySession::snapshotLocked() const {
     int rows = 0;
     int cols = 0;
     vterm_get_size(vterm_, &rows, &cols);
-    Screen shot(rows, cols);
+    VtScreen shot(rows, cols);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
             VTermScreenCell cell{};
             vterm_screen_get_cell(vtermScreen_, VTermPos{r, c}, &cell);
-            Cell& out = shot.at(r + 1, c + 1);
+            VtCell& out = shot.at(r + 1, c + 1);
             std::string glyph;
             for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
                 appendUtf8(glyph, static_cast<char32_t>(cell.chars[i]));
@@ -586,7 +586,8 @@ Screen PtySession::snapshotLocked() const {
 }
 
 ::testing::AssertionResult PtySession::waitUntil(
-    std::string_view what, const std::function<bool(const Screen&)>& condition, Duration timeout) {
+    std::string_view what, const std::function<bool(const VtScreen&)>& condition,
+    Duration timeout) {
     if (waitFor(condition, timeout)) {
         return ::testing::AssertionSuccess();
     }
@@ -603,18 +604,18 @@ Screen PtySession::snapshotLocked() const {
     std::ostringstream what;
     what << "\"" << text << "\" at row " << row << " col " << col;
     return waitUntil(
-        what.str(), [&](const Screen& s) { return s.hasText(row, col, text); }, timeout);
+        what.str(), [&](const VtScreen& s) { return s.hasText(row, col, text); }, timeout);
 }
 
 ::testing::AssertionResult PtySession::waitForContains(std::string_view text, Duration timeout) {
     std::ostringstream what;
     what << "\"" << text << "\" anywhere";
     return waitUntil(
-        what.str(), [&](const Screen& s) { return s.contains(text); }, timeout);
+        what.str(), [&](const VtScreen& s) { return s.contains(text); }, timeout);
 }
 
-std::optional<std::int64_t> PtySession::waitFor(const std::function<bool(const Screen&)>& condition,
-                                                Duration timeout) {
+std::optional<std::int64_t> PtySession::waitFor(
+    const std::function<bool(const VtScreen&)>& condition, Duration timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -712,8 +713,8 @@ std::optional<ExitStatus> PtySession::waitForExit(Duration timeout) {
     return ::testing::AssertionSuccess();
 }
 
-TerminalModes PtySession::modesNow() const {
-    TerminalModes now;
+PtyModes PtySession::modesNow() const {
+    PtyModes now;
     if (tcgetattr(master_, &now.modes) != 0) {
         throwErrno("tcgetattr");
     }

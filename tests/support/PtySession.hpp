@@ -39,7 +39,7 @@ inline constexpr int kRgbColour = -2;      // a direct colour, not from the pale
 
 // One character cell as the terminal shows it. Colours are palette indexes
 // (0-255) or one of the two constants above.
-struct Cell {
+struct VtCell {
     std::string text = " ";  // UTF-8; a blank cell reads as one blank
     int fg = kDefaultColour;
     int bg = kDefaultColour;
@@ -60,14 +60,14 @@ inline void PrintTo(const Position& p, std::ostream* os) {
 
 // A copy of the terminal's visible state at one moment: a plain value, so a
 // test can inspect it at leisure while the program goes on.
-class Screen {
+class VtScreen {
   public:
-    Screen(int rows, int cols);
+    VtScreen(int rows, int cols);
 
     int rows() const { return rows_; }
     int cols() const { return cols_; }
-    const Cell& at(int row, int col) const;
-    Cell& at(int row, int col);
+    const VtCell& at(int row, int col) const;
+    VtCell& at(int row, int col);
 
     // The whole row as UTF-8 text, every cell included (80 cells, 80 glyphs).
     std::string row(int row) const;
@@ -81,7 +81,7 @@ class Screen {
     bool rowIsBlank(int row) const;
 
     Position cursor;
-    Cell pen;  // colours and attributes that text written now would get
+    VtCell pen;  // colours and attributes that text written now would get
     bool cursorVisible = true;
     bool altScreen = false;
 
@@ -91,7 +91,7 @@ class Screen {
   private:
     int rows_;
     int cols_;
-    std::vector<Cell> cells_;
+    std::vector<VtCell> cells_;
 };
 
 // How a child ended.
@@ -109,16 +109,16 @@ struct ExitStatus {
 void PrintTo(const ExitStatus& status, std::ostream* os);
 
 // The pseudo-terminal's line discipline settings, compared field by field.
-struct TerminalModes {
+struct PtyModes {
     termios modes{};
 
-    bool operator==(const TerminalModes& other) const;
+    bool operator==(const PtyModes& other) const;
     // Which flags and control characters differ from `other`, in words.
-    std::string differenceFrom(const TerminalModes& other) const;
+    std::string differenceFrom(const PtyModes& other) const;
 };
 
 // Keys that are not plain characters, as a terminal keyboard sends them.
-enum class Key {
+enum class VtKey {
     Enter,
     Tab,
     Backspace,
@@ -176,12 +176,12 @@ class PtySession {
     // Keys go through libvterm's keyboard, so they follow the modes the program
     // set (cursor-key application mode and the like), then to the program.
     void type(std::string_view utf8Text);
-    void press(Key key, VTermModifier modifiers = VTERM_MOD_NONE);
+    void press(VtKey key, VTermModifier modifiers = VTERM_MOD_NONE);
     void ctrl(char letter);  // ctrl('c') sends code 3
     // Sends the bytes as they stand; returns the moment they were written.
     std::int64_t sendRaw(std::string_view bytes);
     // What the keyboard would send for `key` right now, without sending it.
-    std::string encodingOf(Key key);
+    std::string encodingOf(VtKey key);
 
     void sendSignal(int signal);
     // To the terminal's foreground process group, as the terminal's own
@@ -190,7 +190,7 @@ class PtySession {
     // Sets the window size; the kernel tells the program with SIGWINCH.
     void resize(int rows, int cols);
 
-    Screen screen() const;
+    VtScreen screen() const;
     std::size_t bytesRead() const { return bytesRead_.load(); }
     // Every byte the program sent so far, as sent.
     std::string output() const;
@@ -205,7 +205,7 @@ class PtySession {
     // `condition` holds for the screen; on timeout the result names `what` and
     // shows the last screen.
     ::testing::AssertionResult waitUntil(std::string_view what,
-                                         const std::function<bool(const Screen&)>& condition,
+                                         const std::function<bool(const VtScreen&)>& condition,
                                          Duration timeout = kScreenTimeout);
     ::testing::AssertionResult waitForText(int row, int col, std::string_view text,
                                            Duration timeout = kScreenTimeout);
@@ -213,7 +213,7 @@ class PtySession {
                                                Duration timeout = kScreenTimeout);
     // The same wait for measurements: the moment of the read after which
     // `condition` held, or nothing at the deadline or the end of the output.
-    std::optional<std::int64_t> waitFor(const std::function<bool(const Screen&)>& condition,
+    std::optional<std::int64_t> waitFor(const std::function<bool(const VtScreen&)>& condition,
                                         Duration timeout = kScreenTimeout);
     // Waits until nothing has arrived for `quiet`, at most `timeout`; returns
     // the moment of the last byte read (of the call when none came yet).
@@ -228,8 +228,8 @@ class PtySession {
 
     // The line discipline's modes, read on the master side: before the start of
     // the program, and now.
-    const TerminalModes& modesBeforeStart() const { return modesBeforeStart_; }
-    TerminalModes modesNow() const;
+    const PtyModes& modesBeforeStart() const { return modesBeforeStart_; }
+    PtyModes modesNow() const;
 
   private:
     void readLoop();
@@ -237,8 +237,8 @@ class PtySession {
     void flushKeyboard();  // with mutex_ held: sends what libvterm's keyboard produced
     void writeToProgram(std::string_view bytes);
     std::string takeKeyboardOutput();  // with mutex_ held
-    Screen snapshotLocked() const;
-    Cell penLocked() const;
+    VtScreen snapshotLocked() const;
+    VtCell penLocked() const;
     bool reapChild(bool block);
 
     static int onTermProp(VTermProp prop, VTermValue* value, void* user);
@@ -248,7 +248,7 @@ class PtySession {
     pid_t pid_ = -1;
     std::int64_t startNs_ = 0;
     std::optional<ExitStatus> exitStatus_;
-    TerminalModes modesBeforeStart_;
+    PtyModes modesBeforeStart_;
 
     mutable std::mutex mutex_;
     std::condition_variable changed_;

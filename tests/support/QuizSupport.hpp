@@ -1,10 +1,8 @@
 // The in-memory rig of the tests and the fuzz targets: a whole test on an
 // in-memory console with a recording tune player and a clock that keeps the
-// screen of every pause; question files written into a scratch directory; and
-// screens compared as text and colour grids.
+// screen of every pause, and question files written into a scratch directory;
+// its screens are compared as text and colour grids (ScreenText).
 #pragma once
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <initializer_list>
@@ -13,15 +11,15 @@
 #include <string_view>
 #include <vector>
 
-#include "QuestionFiles.hpp"
-#include "TempDir.hpp"
 #include "console/Console.hpp"
 #include "console/MemoryDisplay.hpp"
 #include "console/Screen.hpp"
 #include "quiz/RunContext.hpp"
 #include "quiz/TestRun.hpp"
 #include "sound/MusicPlayer.hpp"
-#include "system/Clock.hpp"
+#include "support/QuestionFiles.hpp"
+#include "support/ScreenText.hpp"
+#include "support/TempDir.hpp"
 #include "system/ManualClock.hpp"
 #include "system/Random.hpp"
 
@@ -44,42 +42,44 @@ struct Pause {
     std::int64_t ms = 0;
 };
 
-// A ManualClock seen through the program's pauses: each pause (a first reading
-// followed by waits) is logged with the console's screen at its start.
-class PauseRecorder : public Clock {
+// The manual clock of the rig, which also sees the program's pauses: each
+// pause (a first reading followed by waits) is logged with the console's screen
+// at its start. The display's own waits for keys are not pauses: they advance
+// the clock without a wait.
+class PauseRecorder : public ManualClock {
   public:
-    PauseRecorder(ManualClock& clock, const Console& console, std::vector<std::string>& log)
-        : clock_(clock), console_(console), log_(log) {}
+    explicit PauseRecorder(std::vector<std::string>& log) : log_(log) {}
+    void watch(const Console& console) { console_ = &console; }
 
     double now() override {
         if (!lastWasWait_) startPending_ = true;
         lastWasWait_ = false;
-        return clock_.now();
+        return ManualClock::now();
     }
-    int msToNextTick() override { return clock_.msToNextTick(); }
     void wait(int ms) override;
-    std::int64_t monotonicMicros() override { return clock_.monotonicMicros(); }
 
     const std::vector<Pause>& pauses() const { return pauses_; }
 
   private:
-    ManualClock& clock_;
-    const Console& console_;
+    const Console* console_ = nullptr;
     std::vector<std::string>& log_;
     std::vector<Pause> pauses_;
     bool lastWasWait_ = false;
     bool startPending_ = false;
 };
 
-// An in-memory console, a recording player, a pause-recording manual clock and
-// a fresh generator, wired into one RunContext.
+// An in-memory console, a recording player, the pause-recording manual clock
+// and a fresh generator, wired into one RunContext.
 struct InMemoryRun {
+    InMemoryRun() { clock.watch(console); }
+    InMemoryRun(const InMemoryRun&) = delete;
+    InMemoryRun& operator=(const InMemoryRun&) = delete;
+
     std::vector<std::string> log;
-    ManualClock manualClock;
-    MemoryDisplay display{manualClock};
+    PauseRecorder clock{log};
+    MemoryDisplay display{clock};
     Console console{display};
     RecordingMusic music{log};
-    PauseRecorder clock{manualClock, console, log};
     Random random;
     RunContext context{console, music, clock, random};
 };
@@ -98,19 +98,5 @@ class ScratchDirectory : public TempDir {
 // A TestRun holding these lines as if read from a file.
 std::unique_ptr<TestRun> runWithLines(std::initializer_list<std::string_view> lines);
 std::unique_ptr<TestRun> runWithLines(const std::vector<std::string>& lines);
-
-// Row text without its trailing blanks.
-std::string trimmedRow(const Screen& screen, int row);
-
-// Compares a screen with 25 expected rows (one per line of `rows`, trailing
-// blanks not significant), naming every row that differs.
-void expectScreen(const Screen& screen, std::string_view rows);
-
-// Colour letters of the 25 rows: "." (or a blank) for a blank cell, 0-9 A-F for the colours
-// 0 to 15, g-v for 16 to 31 (blinking 0 to 15), so 14 is E and 20 is k.
-void expectColors(const Screen& screen, std::string_view rows);
-
-// Whether `text` appears anywhere on the screen.
-bool screenShows(const Screen& screen, std::string_view text);
 
 }  // namespace quorvane::testing
