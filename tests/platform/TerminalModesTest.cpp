@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <iterator>
 
@@ -38,7 +38,8 @@ int errnoChangedBySignals() {
 
 TEST(TerminalModesSignals, AHandlerLeavesErrnoAsItFoundIt) {
     EXPECT_EXIT(std::_Exit(errnoChangedBySignals()), ::testing::ExitedWithCode(0), "")
-        << "bit i of the exit code: the i-th signal (WINCH, TSTP, CONT, TERM, HUP, INT) changed errno";
+        << "bit i of the exit code: the i-th signal (WINCH, TSTP, CONT, TERM, HUP, INT) changed "
+           "errno";
 }
 
 // A pseudo-terminal whose slave side the modes work on.

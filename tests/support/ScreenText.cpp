@@ -25,8 +25,7 @@ std::string rightTrimmed(std::string text, char trailing) {
 }
 
 void expectGrid(std::string_view what, std::string_view rows,
-                std::string (*actualRow)(const Screen&, int), const Screen& screen,
-                char trailing) {
+                std::string (*actualRow)(const Screen&, int), const Screen& screen, char trailing) {
     const std::vector<std::string> expected = gridRows(rows);
     ASSERT_EQ(expected.size(), static_cast<std::size_t>(Screen::kRows))
         << "the expected " << what << " grid needs 25 rows";
