@@ -70,26 +70,6 @@ bool isFinal(unsigned char byte) {
 
 }  // namespace
 
-// The PC keys of the description's key names: cursor and editing keys, the
-// keypad's corners as the PC keypad has them without Num Lock, keypad Enter,
-// Backspace and the function keys.
-const std::array<KeyCapability, 28> kKeyCapabilities = {{
-    {"kcuu1", scan(keys::kUp)},        {"kcud1", scan(keys::kDown)},
-    {"kcub1", scan(keys::kLeft)},      {"kcuf1", scan(keys::kRight)},
-    {"khome", scan(keys::kHome)},      {"kend", scan(keys::kEnd)},
-    {"kich1", scan(keys::kInsert)},    {"kdch1", scan(keys::kDelete)},
-    {"kpp", scan(keys::kPageUp)},      {"knp", scan(keys::kPageDown)},
-    {"ka1", scan(keys::kHome)},        {"ka3", scan(keys::kPageUp)},
-    {"kc1", scan(keys::kEnd)},         {"kc3", scan(keys::kPageDown)},
-    {"kent", character(keys::kEnter)}, {"kbs", character(keys::kBackspace)},
-    {"kf1", scan(keys::kF1)},          {"kf2", scan(keys::kF1 + 1)},
-    {"kf3", scan(keys::kF1 + 2)},      {"kf4", scan(keys::kF1 + 3)},
-    {"kf5", scan(keys::kF1 + 4)},      {"kf6", scan(keys::kF1 + 5)},
-    {"kf7", scan(keys::kF1 + 6)},      {"kf8", scan(keys::kF1 + 7)},
-    {"kf9", scan(keys::kF1 + 8)},      {"kf10", scan(keys::kF10)},
-    {"kf11", scan(keys::kF11)},        {"kf12", scan(keys::kF12)},
-}};
-
 KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, KeyCharset charset)
     : charset_(charset) {
     // Only sequences that start with Esc: a description's single-byte key

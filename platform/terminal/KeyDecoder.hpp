@@ -18,15 +18,6 @@ struct KeySequence {
     Key key;
 };
 
-// A key capability of a terminal description (terminfo's name) and its PC key.
-struct KeyCapability {
-    const char* name;
-    Key key;
-};
-
-// The description's keys that have a PC meaning.
-extern const std::array<KeyCapability, 28> kKeyCapabilities;
-
 // How the terminal sends characters beyond ASCII: UTF-8, or one byte each in
 // a single-byte character set, given as the code page 437 byte of each byte
 // 0x80-0xFF (0 where the PC has no such character).

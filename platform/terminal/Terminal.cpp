@@ -14,6 +14,9 @@
 
 namespace quorvane {
 
+// The capabilities by their names alone: description_.text(attributesOff).
+using enum Capability;
+
 namespace {
 
 constexpr int kMinColumns = Screen::kColumns;
@@ -51,7 +54,7 @@ Terminal::Terminal()
       modes_(device_.in()),
       writer_(frameStringsOf(description_)),
       input_(device_.in(), KeyDecoder(description_.keys(), localeKeyCharset())),
-      alternateScreen_(description_.has("smcup")) {
+      alternateScreen_(description_.has(enterAlternateScreen)) {
     modes_.watchSignals(device_.out(), giveBackStrings());
     takeOver();
 }
@@ -63,7 +66,7 @@ Terminal::~Terminal() {
 // Raw modes, the alternate screen and keypad mode, and a whole new picture.
 void Terminal::takeOver() {
     modes_.setRaw();
-    writeAll(device_.out(), description_.text("smcup") + description_.text("smkx"));
+    writeAll(device_.out(), description_.text(enterAlternateScreen) + description_.text(keypadOn));
     open_ = true;
     readSize();
     drawAll();
@@ -72,8 +75,8 @@ void Terminal::takeOver() {
 // What puts the terminal's own settings back: normal attributes, the cursor,
 // the keypad's normal mode and the normal screen.
 std::string Terminal::giveBackStrings() const {
-    return description_.text("sgr0") + description_.text("cnorm") + description_.text("rmkx") +
-           description_.text("rmcup");
+    return description_.text(attributesOff) + description_.text(cursorNormal) +
+           description_.text(keypadOff) + description_.text(leaveAlternateScreen);
 }
 
 void Terminal::readSize() {
@@ -81,8 +84,8 @@ void Terminal::readSize() {
         rows_ = size->rows;
         columns_ = size->columns;
     } else {
-        rows_ = std::max(description_.number("lines"), kMinRows);
-        columns_ = std::max(description_.number("cols"), kMinColumns);
+        rows_ = std::max(description_.lines(), kMinRows);
+        columns_ = std::max(description_.columns(), kMinColumns);
     }
     tooSmall_ = columns_ < kMinColumns || rows_ < kMinRows;
 }
@@ -98,11 +101,11 @@ void Terminal::drawAll() {
 }
 
 void Terminal::drawNotice() {
-    std::string bytes =
-        description_.text("sgr0") + description_.text("civis") + description_.clearScreen();
+    std::string bytes = description_.text(attributesOff) + description_.text(cursorInvisible) +
+                        description_.clearScreen();
     const std::vector<std::string> lines = wrapped(kEnlarge, columns_);
     for (int row = 0; row < std::min(static_cast<int>(lines.size()), rows_); ++row) {
-        bytes += description_.text("cup", row, 0) + lines[static_cast<std::size_t>(row)];
+        bytes += description_.text(moveTo, row, 0) + lines[static_cast<std::size_t>(row)];
     }
     writeAll(device_.out(), bytes);
 }
@@ -131,7 +134,7 @@ void Terminal::discardKeys() {
 }
 
 void Terminal::beep() {
-    if (open_) writeAll(device_.out(), description_.text("bel"));
+    if (open_) writeAll(device_.out(), description_.text(Capability::beep));
 }
 
 void Terminal::idle(int ms, IdleEnd end) {
@@ -167,8 +170,8 @@ void Terminal::actOnSignals() {
 // takes it again when resumed: the terminal may have been used meanwhile, so
 // everything is drawn again.
 void Terminal::suspend() {
-    std::string bytes = description_.text("sgr0");
-    if (!alternateScreen_) bytes += description_.text("cup", rows_ - 1, 0);
+    std::string bytes = description_.text(attributesOff);
+    if (!alternateScreen_) bytes += description_.text(moveTo, rows_ - 1, 0);
     writeAll(device_.out(), bytes + giveBackStrings());
     modes_.restore();
     modes_.suspendProcess();
@@ -179,7 +182,7 @@ void Terminal::suspend() {
 void Terminal::close(Afterwards next) {
     if (!open_) return;
     open_ = false;
-    writeAll(device_.out(), description_.text("sgr0"));
+    writeAll(device_.out(), description_.text(attributesOff));
     finishOnScreen(next);
     modes_.restore();
     modes_.stopWatching();
@@ -189,11 +192,11 @@ void Terminal::close(Afterwards next) {
 // last screen's text; else the picture stays where it is (the notice of a
 // terminal too small is cleared away).
 void Terminal::finishOnScreen(Afterwards next) {
-    const std::string restore = description_.text("cnorm") + description_.text("rmkx");
+    const std::string restore = description_.text(cursorNormal) + description_.text(keypadOff);
     const TerminalStrings& strings = writer_.strings();
     if (alternateScreen_) {
-        writeAll(device_.out(),
-                 restore + description_.text("rmcup") + lastScreenText(strings, wanted_, next));
+        writeAll(device_.out(), restore + description_.text(leaveAlternateScreen) +
+                                    lastScreenText(strings, wanted_, next));
         return;
     }
     const std::string bytes =

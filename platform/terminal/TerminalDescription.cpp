@@ -14,14 +14,83 @@ namespace {
 
 constexpr const char* kExample = "for example TERM=xterm-256color";
 
+struct CapabilityName {
+    Capability capability;
+    const char* name;
+};
+
+// terminfo's name of each capability, in the order of the enum.
+constexpr std::array<CapabilityName, kCapabilityCount> kCapabilityNames = {{
+    {Capability::enterAlternateScreen, "smcup"},
+    {Capability::leaveAlternateScreen, "rmcup"},
+    {Capability::keypadOn, "smkx"},
+    {Capability::keypadOff, "rmkx"},
+    {Capability::beep, "bel"},
+    {Capability::attributesOff, "sgr0"},
+    {Capability::bold, "bold"},
+    {Capability::blink, "blink"},
+    {Capability::cursorNormal, "cnorm"},
+    {Capability::cursorInvisible, "civis"},
+    {Capability::clear, "clear"},
+    {Capability::home, "home"},
+    {Capability::clearBelow, "ed"},
+    {Capability::clearLineEnd, "el"},
+    {Capability::moveTo, "cup"},
+    {Capability::foreground, "setaf"},
+    {Capability::background, "setab"},
+    {Capability::cursorUp, "cuu"},
+    {Capability::cursorRight, "cuf"},
+}};
+
+constexpr bool inEnumOrder() {
+    for (std::size_t i = 0; i < kCapabilityNames.size(); ++i) {
+        if (static_cast<std::size_t>(kCapabilityNames[i].capability) != i) return false;
+    }
+    return true;
+}
+static_assert(inEnumOrder(), "kCapabilityNames must follow the order of Capability");
+
+constexpr Key scan(std::uint8_t code) {
+    return Key::extended(code);
+}
+constexpr Key character(std::uint8_t code) {
+    return Key::character(code);
+}
+
+struct KeyName {
+    const char* name;
+    Key key;
+};
+
+// The PC keys of the description's key names: cursor and editing keys, the
+// keypad's corners as the PC keypad has them without Num Lock, keypad Enter,
+// Backspace and the function keys.
+constexpr KeyName kKeyNames[] = {
+    {"kcuu1", scan(keys::kUp)},        {"kcud1", scan(keys::kDown)},
+    {"kcub1", scan(keys::kLeft)},      {"kcuf1", scan(keys::kRight)},
+    {"khome", scan(keys::kHome)},      {"kend", scan(keys::kEnd)},
+    {"kich1", scan(keys::kInsert)},    {"kdch1", scan(keys::kDelete)},
+    {"kpp", scan(keys::kPageUp)},      {"knp", scan(keys::kPageDown)},
+    {"ka1", scan(keys::kHome)},        {"ka3", scan(keys::kPageUp)},
+    {"kc1", scan(keys::kEnd)},         {"kc3", scan(keys::kPageDown)},
+    {"kent", character(keys::kEnter)}, {"kbs", character(keys::kBackspace)},
+    {"kf1", scan(keys::kF1)},          {"kf2", scan(keys::kF1 + 1)},
+    {"kf3", scan(keys::kF1 + 2)},      {"kf4", scan(keys::kF1 + 3)},
+    {"kf5", scan(keys::kF1 + 4)},      {"kf6", scan(keys::kF1 + 5)},
+    {"kf7", scan(keys::kF1 + 6)},      {"kf8", scan(keys::kF1 + 7)},
+    {"kf9", scan(keys::kF1 + 8)},      {"kf10", scan(keys::kF10)},
+    {"kf11", scan(keys::kF11)},        {"kf12", scan(keys::kF12)},
+};
+
 // The raw capability string (parameters and padding as stored), or null.
 const char* raw(const char* name) {
     const char* value = tigetstr(name);
     return value == reinterpret_cast<const char*>(-1) ? nullptr : value;
 }
 
-std::string finished(const char* value) {
-    return value != nullptr ? withoutPadding(value) : std::string();
+// A parameterised string with its parameters applied.
+std::string applied(const std::optional<std::string>& value, int first, int second = 0) {
+    return value ? std::string(tiparm(value->c_str(), first, second)) : std::string();
 }
 
 }  // namespace
@@ -62,88 +131,78 @@ TerminalDescription::TerminalDescription(int fd) {
         throw NoTerminal(std::string("the terminal type TERM=") + term +
                          " is not known here; set TERM to your terminal's type (" + kExample + ")");
     }
-    if (raw("cup") == nullptr) {
+    for (const CapabilityName& entry : kCapabilityNames) {
+        if (const char* value = raw(entry.name))
+            strings_[static_cast<std::size_t>(entry.capability)] = withoutPadding(value);
+    }
+    if (!has(Capability::moveTo)) {
+        del_curterm(cur_term);
         throw NoTerminal(
             std::string("the terminal type TERM=") + term +
             " cannot move the cursor, which the quiz needs; set TERM to your terminal's type (" +
             kExample + ")");
     }
+    lines_ = tigetnum("lines");
+    columns_ = tigetnum("cols");
+    colors_ = tigetnum("colors");
+    backColorErase_ = tigetflag("bce") > 0;
+    for (const KeyName& key : kKeyNames) {
+        if (const char* value = raw(key.name); value != nullptr && *value != '\0')
+            keys_.push_back({value, key.key});
+    }
 }
 
 TerminalDescription::~TerminalDescription() {
+    // The parameters are applied through the description's own state until the end.
     del_curterm(cur_term);
 }
 
-std::string TerminalDescription::text(const char* name) const {
-    return finished(raw(name));
+const std::string& TerminalDescription::text(Capability capability) const {
+    static const std::string none;
+    const std::optional<std::string>& value = string(capability);
+    return value ? *value : none;
 }
 
-std::string TerminalDescription::text(const char* name, int parameter) const {
-    const char* value = raw(name);
-    return value != nullptr ? finished(tiparm(value, parameter)) : std::string();
+std::string TerminalDescription::text(Capability capability, int parameter) const {
+    return applied(string(capability), parameter);
 }
 
-std::string TerminalDescription::text(const char* name, int first, int second) const {
-    const char* value = raw(name);
-    return value != nullptr ? finished(tiparm(value, first, second)) : std::string();
-}
-
-bool TerminalDescription::has(const char* name) const {
-    return raw(name) != nullptr;
-}
-
-bool TerminalDescription::flag(const char* name) const {
-    return tigetflag(name) > 0;
-}
-
-int TerminalDescription::number(const char* name) const {
-    return tigetnum(name);
+std::string TerminalDescription::text(Capability capability, int first, int second) const {
+    return applied(string(capability), first, second);
 }
 
 // Home and erase below rather than `clear`, which on some terminals also
 // empties the scrollback the user had before the quiz.
 std::string TerminalDescription::clearScreen() const {
-    if (!has("ed")) return text("clear");
-    return (has("home") ? text("home") : text("cup", 0, 0)) + text("ed");
+    if (!has(Capability::clearBelow)) return text(Capability::clear);
+    return (has(Capability::home) ? text(Capability::home) : text(Capability::moveTo, 0, 0)) +
+           text(Capability::clearBelow);
 }
 
 TerminalStrings TerminalDescription::frameStrings() const {
     TerminalStrings strings;
-    // Each string is looked up once; only the parameters change per call.
-    strings.moveTo = [cup = raw("cup")](int row, int column) {
-        return finished(tiparm(cup, row, column));
+    // Each string is copied once; only the parameters change per call.
+    strings.moveTo = [cup = string(Capability::moveTo)](int row, int column) {
+        return applied(cup, row, column);
     };
-    auto parameterized = [](const char* value) {
-        return [value](int parameter) {
-            return value != nullptr ? finished(tiparm(value, parameter)) : std::string();
-        };
+    auto parameterized = [this](Capability capability) {
+        return [value = string(capability)](int parameter) { return applied(value, parameter); };
     };
-    strings.foreground = parameterized(raw("setaf"));
-    strings.background = parameterized(raw("setab"));
-    strings.cursorUp = parameterized(raw("cuu"));
-    strings.cursorRight = parameterized(raw("cuf"));
-    strings.reset = text("sgr0");
-    strings.bold = text("bold");
-    strings.blink = text("blink");
+    strings.foreground = parameterized(Capability::foreground);
+    strings.background = parameterized(Capability::background);
+    if (has(Capability::cursorUp)) strings.cursorUp = parameterized(Capability::cursorUp);
+    if (has(Capability::cursorRight)) strings.cursorRight = parameterized(Capability::cursorRight);
+    strings.reset = text(Capability::attributesOff);
+    strings.bold = text(Capability::bold);
+    strings.blink = text(Capability::blink);
     strings.clearScreen = clearScreen();
-    strings.clearToEnd = text("el");
-    strings.showCursor = text("cnorm");
-    strings.hideCursor = text("civis");
-    const int colors = number("colors");
-    strings.colors = colors >= 8 && has("setaf") && has("setab");
-    strings.manyColors = colors >= 16;
-    strings.backColorErase = flag("bce");
+    strings.clearToEnd = text(Capability::clearLineEnd);
+    strings.showCursor = text(Capability::cursorNormal);
+    strings.hideCursor = text(Capability::cursorInvisible);
+    strings.colors = colors_ >= 8 && has(Capability::foreground) && has(Capability::background);
+    strings.manyColors = colors_ >= 16;
+    strings.backColorErase = backColorErase_;
     return strings;
-}
-
-std::vector<KeySequence> TerminalDescription::keys() const {
-    std::vector<KeySequence> sequences;
-    for (const KeyCapability& capability : kKeyCapabilities) {
-        if (const char* value = raw(capability.name); value != nullptr && *value != '\0') {
-            sequences.push_back({value, capability.key});
-        }
-    }
-    return sequences;
 }
 
 }  // namespace quorvane

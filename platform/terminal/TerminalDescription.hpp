@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,8 +17,36 @@ namespace quorvane {
 // sent as they stand they show as text.
 std::string withoutPadding(std::string_view text);
 
+// The string capabilities the program sends, named by what they do (their
+// terminfo names beside them). The last five take parameters.
+enum class Capability : std::size_t {
+    enterAlternateScreen,  // smcup
+    leaveAlternateScreen,  // rmcup
+    keypadOn,              // smkx: the keypad sends its application keys
+    keypadOff,             // rmkx
+    beep,                  // bel
+    attributesOff,         // sgr0
+    bold,                  // bold
+    blink,                 // blink
+    cursorNormal,          // cnorm
+    cursorInvisible,       // civis
+    clear,                 // clear: the screen blanked, cursor home
+    home,                  // home
+    clearBelow,            // ed
+    clearLineEnd,          // el
+    moveTo,                // cup (row, column), counted from 0
+    foreground,            // setaf (colour)
+    background,            // setab (colour)
+    cursorUp,              // cuu (count)
+    cursorRight,           // cuf (count)
+};
+inline constexpr std::size_t kCapabilityCount =
+    static_cast<std::size_t>(Capability::cursorRight) + 1;
+
 // The description of the user's terminal ($TERM) in the terminfo database,
-// read once at start; the only file that includes terminfo's header.
+// read once at start into a table: every capability the program uses, with
+// its padding stripped, and the keys. The only file that includes terminfo's
+// header; nothing is looked up by name after the constructor.
 class TerminalDescription {
   public:
     // Reads the description for the terminal at `fd`. Throws NoTerminal when
@@ -26,21 +57,36 @@ class TerminalDescription {
     TerminalDescription(const TerminalDescription&) = delete;
     TerminalDescription& operator=(const TerminalDescription&) = delete;
 
-    // A string capability with its parameters applied and its padding
-    // removed; empty where the description has none.
-    std::string text(const char* name) const;
-    std::string text(const char* name, int parameter) const;
-    std::string text(const char* name, int first, int second) const;
-    bool has(const char* name) const;
-    bool flag(const char* name) const;
-    int number(const char* name) const;
+    bool has(Capability capability) const { return string(capability).has_value(); }
+    // The capability's string, empty where the description has none; the
+    // forms with numbers apply them as its parameters.
+    const std::string& text(Capability capability) const;
+    std::string text(Capability capability, int parameter) const;
+    std::string text(Capability capability, int first, int second) const;
+
+    // The size the description gives, for a terminal whose size the kernel
+    // does not know; -1 where it gives none.
+    int lines() const { return lines_; }
+    int columns() const { return columns_; }
 
     // Blanks the screen in the current colours, cursor home.
     std::string clearScreen() const;
     // The control strings the frame writer uses (its glyphs are left as they are).
     TerminalStrings frameStrings() const;
     // The description's keys that have a PC meaning.
-    std::vector<KeySequence> keys() const;
+    const std::vector<KeySequence>& keys() const { return keys_; }
+
+  private:
+    const std::optional<std::string>& string(Capability capability) const {
+        return strings_[static_cast<std::size_t>(capability)];
+    }
+
+    std::array<std::optional<std::string>, kCapabilityCount> strings_;
+    int lines_ = -1;
+    int columns_ = -1;
+    int colors_ = -1;
+    bool backColorErase_ = false;
+    std::vector<KeySequence> keys_;
 };
 
 }  // namespace quorvane

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,10 +47,8 @@ TEST(TerminalDescription, NoStringItSendsCarriesPadding) {
         std::string sent = strings.moveTo(3, 4) + strings.reset + strings.bold + strings.blink +
                            strings.clearScreen + strings.clearToEnd + strings.showCursor +
                            strings.hideCursor + strings.cursorUp(2) + strings.cursorRight(2);
-        for (const char* name :
-             {"smcup", "rmcup", "smkx", "rmkx", "bel", "sgr0", "cnorm", "civis"}) {
-            sent += description.text(name);
-        }
+        for (std::size_t i = 0; i < kCapabilityCount; ++i)
+            sent += description.text(static_cast<Capability>(i));
         EXPECT_EQ(sent.find("$<"), std::string::npos) << sent;
         EXPECT_FALSE(strings.moveTo(3, 4).empty());
     }
@@ -88,7 +87,7 @@ TEST_F(OwnDescription, ClearingGoesHomeByCupWhereThereIsNoHome) {
         << "tic (package ncurses-bin) could not compile the description";
     setenv("TERM", "quorvane-nohome", 1);
     const TerminalDescription description(-1);
-    EXPECT_FALSE(description.has("home"));
+    EXPECT_FALSE(description.has(Capability::home));
     EXPECT_EQ(description.clearScreen(), "\033[1;1H\033[J");
     EXPECT_EQ(description.frameStrings().clearScreen, "\033[1;1H\033[J");
 }
@@ -97,6 +96,28 @@ TEST(TerminalDescription, ClearingGoesHomeByHomeWhereThereIsOne) {
     setenv("TERM", "xterm-256color", 1);
     const TerminalDescription description(-1);
     EXPECT_EQ(description.clearScreen(), "\033[H\033[J");
+}
+
+// What a description lacks is absent, not an empty string that might be sent;
+// the keys come with it.
+TEST(TerminalDescription, TellsWhatItHasAndReadsItsKeys) {
+    struct Row {
+        const char* term;
+        bool alternateScreen;
+    };
+    for (const Row row : {Row{"xterm-256color", true}, Row{"linux", false}, Row{"vt100", false}}) {
+        SCOPED_TRACE(row.term);
+        setenv("TERM", row.term, 1);
+        const TerminalDescription description(-1);
+        EXPECT_EQ(description.has(Capability::enterAlternateScreen), row.alternateScreen);
+        EXPECT_EQ(description.text(Capability::enterAlternateScreen).empty(), !row.alternateScreen);
+        EXPECT_TRUE(description.has(Capability::moveTo));
+        EXPECT_EQ(description.text(Capability::moveTo, 2, 3), "\033[3;4H");
+        const auto& keys = description.keys();
+        EXPECT_TRUE(std::any_of(keys.begin(), keys.end(), [](const KeySequence& key) {
+            return key.key == Key::extended(keys::kUp) && key.bytes.starts_with("\033");
+        }));
+    }
 }
 
 }  // namespace
