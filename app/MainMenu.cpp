@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::string_view kTitle = "THE QUORVANE PROGRAM BY VELDRANE";
 constexpr std::string_view kGoodbye = "Hope you enjoyed the program. Bye!";
-constexpr int kIdleMs = 1000;
 
 // Every visit to the menu starts the program afresh: each test keeps its state
 // in its own TestRun, which is gone by now, so only the music player is left.
@@ -22,22 +21,22 @@ void drawMenu(Console& console) {
     console.clearScreen();
     console.setColor(pc::kRed);
     console.moveCursor(5, 22);
-    console.printText(kTitle, true);
+    console.printText(kTitle, LineEnd::yes);
     console.setColor(pc::kBrightWhite, pc::kBlack);
-    for (int i = 0; i < 4; ++i) console.printText("", true);
-    console.printText("               TYPE THE ", false);
+    for (int i = 0; i < 4; ++i) console.printText("", LineEnd::yes);
+    console.printText("               TYPE THE ", LineEnd::no);
     console.setColor(pc::kLightRed);
-    console.printText("LETTER ", false);
+    console.printText("LETTER ", LineEnd::no);
     console.setColor(pc::kBrightWhite);
-    console.printText("OF THE TEST THAT YOU WANT", true);
+    console.printText("OF THE TEST THAT YOU WANT", LineEnd::yes);
     for (std::size_t i = 0; i < kMenuEntries.size(); ++i) {
         const MenuEntry& entry = kMenuEntries[i];
         console.moveCursor(13 + static_cast<int>(i), 16);
         console.setColor(pc::kLightRed);
-        console.printText(std::string_view(&entry.letter, 1), false);
+        console.printText(std::string_view(&entry.letter, 1), LineEnd::no);
         console.setColor(pc::kYellow);
-        console.printText(") ", false);
-        console.printText(entry.text, true);
+        console.printText(") ", LineEnd::no);
+        console.printText(entry.text, LineEnd::yes);
     }
 }
 
@@ -45,7 +44,7 @@ const MenuEntry& waitForChoice(Console& console) {
     for (;;) {
         console.moveCursor(1, 57);
         std::optional<Key> key;
-        while (!(key = console.pollKey())) console.waitForKey(kIdleMs);
+        while (!(key = console.pollKey())) console.waitForKey();
         int code = key->code;
         if (code > 96) code -= 32;
         if (code >= 'A' && code <= 'D') return kMenuEntries[static_cast<std::size_t>(code - 'A')];
@@ -56,7 +55,7 @@ const MenuEntry& waitForChoice(Console& console) {
     Console& console = context.console;
     console.clearScreen();
     console.moveCursor(15, 15);
-    console.printText(kGoodbye, true);
+    console.printText(kGoodbye, LineEnd::yes);
     PauseSeconds(context.clock, 5);
     console.clearScreen();
     throw NormalEnd(0);

@@ -51,7 +51,7 @@ void showQuestion(Console& console, TestRun& run, const QuestionRecord& record) 
         const std::string& line = run.roundText(run.textOffset + j);
         console.moveCursor(10 + j, centringColumn(line));
         console.setColor(kTextColor);
-        console.printText(line, true);
+        console.printText(line, LineEnd::yes);
     }
     run.textOffset += t;
     for (int j = 1; j <= h; ++j) {
@@ -59,7 +59,7 @@ void showQuestion(Console& console, TestRun& run, const QuestionRecord& record) 
         console.moveCursor(t + 11 + j, 20);
         if (isPlaceholder(choice)) continue;
         console.setColor(kChoiceColor);
-        console.printText(choice, true);
+        console.printText(choice, LineEnd::yes);
     }
     run.choiceOffset += h;
 }
@@ -76,11 +76,11 @@ std::string readAnswer(Console& console, int row) {
 void showRemaining(Console& console, int remainingCount) {
     console.moveCursor(2, 24);
     console.setColor(kPromptColor);
-    console.printText("There are", false);
+    console.printText("There are", LineEnd::no);
     console.setColor(kChoiceColor);
     console.printNumber(remainingCount);
     console.setColor(kPromptColor);
-    console.printText("questions remaining", true);
+    console.printText("questions remaining", LineEnd::yes);
 }
 
 }  // namespace
@@ -113,7 +113,7 @@ void askQuestion(RunContext& context, TestRun& run, int slot) {
     const bool right = answer == typed;
     if (right) {
         console.moveCursor(feedbackRow(q, t, h), 25);
-        console.printText(kRight, true);
+        console.printText(kRight, LineEnd::yes);
         if (record.misses == 0) ++run.firstTryCount;
         context.music.playMusic(kRightTune);
         PauseSeconds(context.clock, 2);
@@ -122,15 +122,15 @@ void askQuestion(RunContext& context, TestRun& run, int slot) {
         ++record.misses;
         console.moveCursor(feedbackRow(q, t, h), 25);
         console.setColor(kTextColor);
-        console.printText(kWrong, true);
+        console.printText(kWrong, LineEnd::yes);
         context.music.playMusic(kWrongTune);
         PauseSeconds(context.clock, 2);
         if (record.misses >= 2) {
             console.moveCursor(revealRow(q, t, h), 25);
             console.setColor(kTextColor);
-            console.printText(kReveal, false);
+            console.printText(kReveal, LineEnd::no);
             console.setColor(kAnswerColor);
-            console.printText(answer, true);
+            console.printText(answer, LineEnd::yes);
             PauseSeconds(context.clock, 3);
             console.setColor(kTextColor);
         }

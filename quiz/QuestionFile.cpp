@@ -80,7 +80,7 @@ bool isPlaceholder(std::string_view choice) {
 
 void rejectQuestionFile(Console& console) {
     console.clearScreen();
-    console.printText(kAlteredFileText, true);
+    console.printText(kAlteredFileText, LineEnd::yes);
     throw NormalEnd(1);
 }
 
@@ -114,11 +114,11 @@ void indexQuestions(Console& console, TestRun& run) {
     run.questionCount = run.aMarkerCount - 1;
     if (!fits || !formsQuestions(run, qCount, cCount)) rejectQuestionFile(console);
 
-    console.printText("There are", false);
+    console.printText("There are", LineEnd::no);
     console.setColor(kCountColor);
     console.printNumber(run.questionCount);
     console.setColor(kTestColor);
-    console.printText("questions in this test", true);
+    console.printText("questions in this test", LineEnd::yes);
 
     run.remainingCount = run.questionCount;
     for (int k = 1; k <= run.questionCount; ++k) run.question(k).pending = true;

@@ -12,15 +12,13 @@ namespace quorvane {
 
 namespace {
 
-constexpr int kKeyWaitMs = 100;
-
 bool anyPending(const TestRun& run) {
     return std::any_of(run.questions.begin(), run.questions.begin() + run.questionCount,
                        [](const QuestionRecord& record) { return record.pending; });
 }
 
 void waitForAnyKey(Console& console) {
-    while (!console.pollKey()) console.waitForKey(kKeyWaitMs);
+    while (!console.pollKey()) console.waitForKey();
 }
 
 }  // namespace
@@ -54,27 +52,27 @@ void showScore(RunContext& context, const TestRun& run) {
     console.clearScreen();
     console.moveCursor(14, 20);
     console.setColor(pc::kBlue);
-    console.printText("YOU HAVE SUCCESSFULLY COMPLETED THE TEST", true);
+    console.printText("YOU HAVE SUCCESSFULLY COMPLETED THE TEST", LineEnd::yes);
     console.moveCursor(16, 20);
     console.setColor(pc::kMagenta);
-    console.printText("Your score was", false);
+    console.printText("Your score was", LineEnd::no);
     console.setColor(pc::blinking(pc::kYellow));
     console.printNumber(score);
     console.setColor(pc::kMagenta);
-    console.printText("% correct on first try", true);
+    console.printText("% correct on first try", LineEnd::yes);
     PauseSeconds(context.clock, 3);
     console.clearScreen();
 
     if (score == 100) {
         console.moveCursor(18, 15);
         console.setColor(pc::kRed);
-        console.printText("CONGRATULATIONS!!  YOU HAVE EARNED A PERFECT SCORE!", true);
+        console.printText("CONGRATULATIONS!!  YOU HAVE EARNED A PERFECT SCORE!", LineEnd::yes);
         PauseSeconds(context.clock, 3);
     }
 
     console.moveCursor(23, 25);
     console.setColor(pc::kYellow);
-    console.printText("Press Any Key To Continue", true);
+    console.printText("Press Any Key To Continue", LineEnd::yes);
     waitForAnyKey(console);
     // The question file was closed after loading: no file is open here.
     console.setColor(pc::kWhite);

@@ -12,7 +12,6 @@ namespace quorvane {
 namespace {
 
 constexpr std::string_view kRedo = "Redo from start";
-constexpr int kKeyWaitMs = 1000;
 
 bool inRange(int value, int low, int high) {
     return value >= low && value <= high;
@@ -64,17 +63,17 @@ void Console::moveCursor(int row, int column) {
     screen_.moveCursor(row, column);
 }
 
-void Console::printText(std::string_view text, bool lineEnd) {
+void Console::printText(std::string_view text, LineEnd lineEnd) {
     const std::uint8_t bg = background_ & 7;
     if (static_cast<int>(text.size()) > screen_.roomOnRow() && screen_.cursorColumn() > 1) {
         screen_.lineEnd(foreground_, bg);
     }
     screen_.write(text, foreground_, bg);
-    if (lineEnd) screen_.lineEnd(foreground_, bg);
+    if (lineEnd == LineEnd::yes) screen_.lineEnd(foreground_, bg);
 }
 
 void Console::printNumber(double value) {
-    printText(formatNumber(value), false);
+    printText(formatNumber(value), LineEnd::no);
 }
 
 std::optional<Key> Console::pollKey() {
@@ -82,9 +81,9 @@ std::optional<Key> Console::pollKey() {
     return display_.nextKey();
 }
 
-void Console::waitForKey(int ms) {
+void Console::waitForKey() {
     flush();
-    display_.idle(ms, IdleEnd::onKey);
+    display_.idle(kKeyWaitMs, IdleEnd::onKey);
 }
 
 void Console::pause(int ms) {
@@ -106,11 +105,11 @@ Key Console::readKey() {
 
 std::string Console::readLine(std::string_view prompt) {
     const std::string shownPrompt = std::string(prompt) + "? ";
-    printText(shownPrompt, false);
+    printText(shownPrompt, LineEnd::no);
     for (;;) {
         if (auto value = inputValue(editLine())) return *value;
-        printText(kRedo, true);
-        printText(shownPrompt, false);
+        printText(kRedo, LineEnd::yes);
+        printText(shownPrompt, LineEnd::no);
     }
 }
 

@@ -12,6 +12,10 @@
 
 namespace quorvane {
 
+// Whether printText ends the line after the text (the cursor to column 1 of
+// the next row, scrolling on row 24) or leaves the cursor after it.
+enum class LineEnd { no, yes };
+
 // The program's screen and keyboard: the PC text console's operations over a
 // Screen value, shown on a Display. A position or colour out of range throws
 // Failure("Illegal function call"); Ctrl-C in readLine throws BreakStop.
@@ -27,7 +31,7 @@ class Console {
     void setColor(std::optional<int> foreground, std::optional<int> background = std::nullopt,
                   std::optional<int> border = std::nullopt);
     void moveCursor(int row, int column);
-    void printText(std::string_view text, bool lineEnd);
+    void printText(std::string_view text, LineEnd lineEnd);
     void printNumber(double value);
     // Never waits: the next key typed, if any.
     std::optional<Key> pollKey();
@@ -35,8 +39,12 @@ class Console {
     // next row and returns the line's value.
     std::string readLine(std::string_view prompt);
 
-    // Waits up to `ms` for a key to be typed, without taking it.
-    void waitForKey(int ms);
+    // How long one wait for a key lasts before its caller looks again. A wait
+    // ends at once when a key comes (and the terminal's waits when it needs
+    // attention), so this only says how seldom a program that waits wakes.
+    static constexpr int kKeyWaitMs = 1000;
+    // Waits up to kKeyWaitMs for a key to be typed, without taking it.
+    void waitForKey();
     // A pause of the program: the screen shown as it stands, then `ms` left to
     // pass on the display, which keeps every key typed meanwhile and keeps the
     // terminal looked after (a resize drawn again). The system clock waits so.

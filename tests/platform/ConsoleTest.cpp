@@ -27,7 +27,7 @@ struct PrintCase {
     const char* name;
     int row, column;
     std::string text;
-    bool lineEnd;
+    LineEnd lineEnd;
     int wantRow, wantColumn;
     int wantTextRow, wantTextColumn;  // where the text's first character lands
 };
@@ -48,25 +48,25 @@ TEST_P(PrintTextTest, PlacesTextAndCursor) {
 INSTANTIATE_TEST_SUITE_P(
     Rules, PrintTextTest,
     ::testing::Values(
-        PrintCase{"fits", 3, 10, "ABC", false, 3, 13, 3, 10},
-        PrintCase{"lineEnd", 3, 10, "ABC", true, 4, 1, 3, 10},
-        PrintCase{"nextRowRule", 3, 75, "ABCDEFGHIJ", false, 4, 11, 4, 1},
-        PrintCase{"exactFitStays", 3, 71, "ABCDEFGHIJ", false, 3, 81, 3, 71},
-        PrintCase{"exactFitThenLineEndOneRow", 3, 71, "ABCDEFGHIJ", true, 4, 1, 3, 71},
-        PrintCase{"longFromColumnOneWraps", 3, 1, std::string(100, 'W'), false, 4, 21, 3, 1},
-        PrintCase{"emptyWithLineEnd", 3, 10, "", true, 4, 1, 0, 0},
-        PrintCase{"lineEndOnRow24Scrolls", 24, 1, "Z", true, 24, 1, 23, 1},
-        PrintCase{"wrapOnRow24Scrolls", 24, 75, "ABCDEFGHIJ", false, 24, 11, 24, 1}),
+        PrintCase{"fits", 3, 10, "ABC", LineEnd::no, 3, 13, 3, 10},
+        PrintCase{"lineEnd", 3, 10, "ABC", LineEnd::yes, 4, 1, 3, 10},
+        PrintCase{"nextRowRule", 3, 75, "ABCDEFGHIJ", LineEnd::no, 4, 11, 4, 1},
+        PrintCase{"exactFitStays", 3, 71, "ABCDEFGHIJ", LineEnd::no, 3, 81, 3, 71},
+        PrintCase{"exactFitThenLineEndOneRow", 3, 71, "ABCDEFGHIJ", LineEnd::yes, 4, 1, 3, 71},
+        PrintCase{"longFromColumnOneWraps", 3, 1, std::string(100, 'W'), LineEnd::no, 4, 21, 3, 1},
+        PrintCase{"emptyWithLineEnd", 3, 10, "", LineEnd::yes, 4, 1, 0, 0},
+        PrintCase{"lineEndOnRow24Scrolls", 24, 1, "Z", LineEnd::yes, 24, 1, 23, 1},
+        PrintCase{"wrapOnRow24Scrolls", 24, 75, "ABCDEFGHIJ", LineEnd::no, 24, 11, 24, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ConsoleTest, ScrollingMovesRowsOneTo24AndLeavesRow25) {
     console.moveCursor(1, 1);
-    console.printText("first", false);
+    console.printText("first", LineEnd::no);
     console.moveCursor(25, 1);
-    console.printText("bottom", false);
+    console.printText("bottom", LineEnd::no);
     console.moveCursor(24, 1);
     console.setColor(14, 1);
-    console.printText("last", true);
+    console.printText("last", LineEnd::yes);
     EXPECT_EQ(screenText(console.screen()), rows({{23, "last"}, {25, "bottom"}}));
     // The new row 24 is blank in the current colours.
     EXPECT_EQ(console.screen().at(24, 1).bg, 1);
@@ -94,7 +94,7 @@ TEST_F(ConsoleTest, SetColorKeepsAbsentColours) {
 
 TEST_F(ConsoleTest, SetTextModeChangesOnlyWhenTheWidthChanges) {
     console.setColor(14, 1);
-    console.printText("kept", false);
+    console.printText("kept", LineEnd::no);
     console.setTextMode(80);
     console.setTextMode(std::nullopt);
     EXPECT_EQ(console.screen().rowText(1).substr(0, 4), "kept");
@@ -104,7 +104,7 @@ TEST_F(ConsoleTest, SetTextModeChangesOnlyWhenTheWidthChanges) {
     EXPECT_EQ(console.screen().rowText(1), std::string(40, ' '));
     EXPECT_EQ(console.foreground(), 7);
     EXPECT_EQ(console.background(), 0);
-    console.printText(std::string(41, 'x'), false);
+    console.printText(std::string(41, 'x'), LineEnd::no);
     EXPECT_EQ(console.screen().cursorRow(), 2);
 }
 
@@ -145,9 +145,9 @@ TEST(FormatNumber, SevenSignificantDigitsPlainOrWithExponent) {
 }
 
 TEST_F(ConsoleTest, PrintNumberPrintsWithoutLineEnd) {
-    console.printText("There are", false);
+    console.printText("There are", LineEnd::no);
     console.printNumber(29);
-    console.printText("questions", true);
+    console.printText("questions", LineEnd::yes);
     EXPECT_EQ(console.screen().rowText(1).substr(0, 22), "There are 29 questions");
 }
 
@@ -298,7 +298,7 @@ TEST_F(ConsoleTest, LongLineWrapsAndStopsAt255WithABeep) {
 
 TEST_F(ConsoleTest, LineRunningPastRow24ScrollsTheScreen) {
     console.moveCursor(1, 1);
-    console.printText("top", false);
+    console.printText("top", LineEnd::no);
     console.moveCursor(24, 1);
     display.type(std::string(100, 'z') + "\r");
     EXPECT_EQ(console.readLine(""), std::string(100, 'z'));

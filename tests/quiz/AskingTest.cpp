@@ -395,7 +395,7 @@ TEST(AskQuestionTest, AnAnsweredQuestionOnlyMovesThePositionsOn) {
     InMemoryRun io;
     auto run = runAsking(io, 1, 3, 4);
     run->question(1).pending = false;
-    io.console.printText("left alone", true);
+    io.console.printText("left alone", LineEnd::yes);
     const Screen before = io.console.screen();
     askQuestion(io.context, *run, 1);
     EXPECT_EQ(run->textOffset, 3);
