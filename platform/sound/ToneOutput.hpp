@@ -14,6 +14,10 @@ class ToneOutput {
     static constexpr int kSampleRate = 48000;
     // The lead of an output that may take everything at once.
     static constexpr std::int64_t kUnpaced = std::numeric_limits<std::int64_t>::max() / 4;
+    // The lead of the sound device and of the silent output that stands in
+    // for it: 25 ms ahead of what it plays, little enough to answer a reset at
+    // once, enough to ride out a late wake-up.
+    static constexpr std::int64_t kDeviceLeadMicros = 25000;
 
     // What became of a write.
     struct Written {
@@ -35,20 +39,6 @@ class ToneOutput {
     // Drops at once whatever has been handed over and not yet heard.
     virtual void silence() = 0;
 };
-
-// Sample `index` of a tone of `frequency` Hz that lasts `frames` samples: a
-// sine at a moderate level, faded in and out over 2 ms so that it starts and
-// stops without a click, and never exactly 0 (silence stays the only digital
-// zero, so a tone's length can be read from the samples).
-std::int16_t toneSample(int frequency, std::int64_t index, std::int64_t frames);
-
-// An output that plays nothing at the pace of a real device.
-std::unique_ptr<ToneOutput> makeSilentOutput();
-
-// ALSA's "default" PCM device, or nullptr when it cannot be opened (no ALSA
-// library, no sound card, a busy device); ALSA's own messages never reach the
-// terminal. The ALSA library is loaded by the first call, not linked.
-std::unique_ptr<ToneOutput> openAlsaOutput();
 
 // The default device, or without one a silent output with the same timing.
 std::unique_ptr<ToneOutput> openToneOutput();

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "sound/SilentOutput.hpp"
+#include "sound/ToneSample.hpp"
+
 namespace quorvane {
 
 namespace {

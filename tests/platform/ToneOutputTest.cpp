@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "RecordingOutput.hpp"
+#include "sound/AlsaOutput.hpp"
 #include "sound/ToneOutput.hpp"
+#include "sound/ToneSample.hpp"
 
 namespace quorvane {
 namespace {
