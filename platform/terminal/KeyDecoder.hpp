@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/Key.hpp"
+#include "terminal/KeyCharset.hpp"
 
 namespace quorvane {
 
@@ -16,14 +17,6 @@ namespace quorvane {
 struct KeySequence {
     std::string bytes;
     Key key;
-};
-
-// How the terminal sends characters beyond ASCII: UTF-8, or one byte each in
-// a single-byte character set, given as the code page 437 byte of each byte
-// 0x80-0xFF (0 where the PC has no such character).
-struct KeyCharset {
-    bool utf8 = true;
-    std::array<std::uint8_t, 128> highBytes{};
 };
 
 // Turns the bytes a terminal sends into PC keys. It is a pure function of the

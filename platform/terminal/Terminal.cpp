@@ -10,6 +10,7 @@
 #include "system/ProgramEnd.hpp"
 #include "system/SystemClock.hpp"
 #include "system/WriteAll.hpp"
+#include "terminal/KeyCharset.hpp"
 #include "terminal/LocaleGlyphs.hpp"
 
 namespace quorvane {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "terminal/KeyCharset.hpp"
 #include "terminal/LocaleGlyphs.hpp"
 
 namespace quorvane {
