@@ -23,7 +23,6 @@
 
 #include "ProcessStats.hpp"
 #include "console/Console.hpp"
-#include "console/MemoryDisplay.hpp"
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "sound/MusicSchedule.hpp"
@@ -226,10 +225,8 @@ std::unique_ptr<quorvane::TestRun> loadQuestions(const std::filesystem::path& pa
         if (!reader.take(static_cast<unsigned char>(c))) break;
     }
     reader.take(-1);
-    quorvane::ManualClock clock;
-    quorvane::MemoryDisplay display(clock);
-    quorvane::Console console(display);
-    quorvane::indexQuestions(console, *run);
+    if (quorvane::indexQuestions(*run) == quorvane::FileVerdict::rejected)
+        throw std::runtime_error("the question file is rejected");
     return run;
 }
 

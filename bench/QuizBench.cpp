@@ -3,9 +3,10 @@
 //
 //   bench_quiz DATA_DIR [ITERATIONS]
 //
-// load_index_us: loadQuestionFile + indexQuestions of the largest question
-// file in DATA_DIR; round90_us: startRound of a test of 90 questions (the most
-// a test holds). Each is the median (and p99) over ITERATIONS runs.
+// load_index_us: the start of a test on the largest question file in DATA_DIR
+// (openTest: the test's screen, loadQuestionFile, indexQuestions and the count
+// line); round90_us: startRound of a test of 90 questions (the most a test
+// holds). Each is the median (and p99) over ITERATIONS runs.
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "console/MemoryDisplay.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
+#include "quiz/TestFlow.hpp"
 #include "system/ManualClock.hpp"
 #include "system/Random.hpp"
 
@@ -62,7 +64,7 @@ std::string largestQuestionFile(const std::filesystem::path& dir) {
 
 // A test of 90 questions within the file's capacities (700 lines, 300 choice
 // lines): one text line and two or three choices each.
-void fillNinetyQuestions(TestRun& run, quorvane::Console& console) {
+void fillNinetyQuestions(TestRun& run) {
     std::vector<std::string> lines;
     for (int k = 1; k <= quorvane::kMaxQuestions; ++k) {
         lines.push_back("AA");
@@ -84,8 +86,8 @@ void fillNinetyQuestions(TestRun& run, quorvane::Console& console) {
     reader.take(-1);
     if (reader.beyondLimits())
         throw std::logic_error("the 90-question test does not fit the tables");
-    quorvane::indexQuestions(console, run);
-    if (run.questionCount != quorvane::kMaxQuestions)
+    if (quorvane::indexQuestions(run) == quorvane::FileVerdict::rejected ||
+        run.questionCount != quorvane::kMaxQuestions)
         throw std::logic_error("the 90-question test was not indexed");
 }
 
@@ -108,15 +110,14 @@ int main(int argc, char** argv) {
         for (int i = 0; i < iterations + 10; ++i) {
             auto run = std::make_unique<TestRun>();  // as a test starts: an empty TestRun
             const auto start = Clock::now();
-            quorvane::loadQuestionFile(console, *run, file);
-            quorvane::indexQuestions(console, *run);
+            quorvane::openTest(console, *run, file);
             const auto end = Clock::now();
             if (i >= 10) loads.push_back(micros(end - start));  // the first runs warm the caches
         }
         report("load_index", loads);
 
         auto run = std::make_unique<TestRun>();
-        fillNinetyQuestions(*run, console);
+        fillNinetyQuestions(*run);
         quorvane::Random random;
         std::vector<double> rounds;
         for (int i = 0; i < iterations + 10; ++i) {

@@ -33,10 +33,6 @@ void require(bool holds, const std::string& rule) {
 // whole test.
 using InMemory = testing::InMemoryRun;
 
-std::string rowText(const Console& console, int row) {
-    return testing::trimmedRow(console.screen(), row);
-}
-
 // ---------------------------------------------------------------------------
 // Question files
 
@@ -60,23 +56,9 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
     require(static_cast<bool>(file), "the scratch file could be written");
 }
 
-void requireRejectedScreen(const Console& console, const NormalEnd& end) {
-    require(end.status() == 1, "a rejected file ends with status 1");
-    require(rowText(console, 1) == kAlteredFileText, "a rejected file shows the altered-file text");
-    for (int row = 2; row <= Screen::kRows; ++row) {
-        require(rowText(console, row).empty(), "a rejected file shows nothing else");
-    }
-}
-
 // Loads `path` with the real loader; false when the file is rejected.
-bool load(InMemory& io, TestRun& run, const std::filesystem::path& path) {
-    try {
-        loadQuestionFile(io.console, run, path.string());
-        return true;
-    } catch (const NormalEnd& end) {
-        requireRejectedScreen(io.console, end);
-        return false;
-    }
+bool load(TestRun& run, const std::filesystem::path& path) {
+    return loadQuestionFile(run, path.string()) == FileVerdict::accepted;
 }
 
 void requireSameLines(const TestRun& loaded, const TestRun& direct, int skipped) {
@@ -119,7 +101,7 @@ bool formatAllows(const TestRun& run) {
     return texts <= kMaxTextLines && choices <= kMaxChoiceLines;
 }
 
-void requireIndexed(const Console& console, const TestRun& run) {
+void requireIndexed(const TestRun& run) {
     const int n = run.questionCount;
     require(n >= 1 && n <= kMaxQuestions, "an accepted file has 1 to 90 questions");
     require(run.remainingCount == n, "every question is pending at the start");
@@ -139,8 +121,6 @@ void requireIndexed(const Console& console, const TestRun& run) {
         choices += r.choiceCount;
     }
     require(texts <= kMaxTextLines && choices <= kMaxChoiceLines, "the round's tables hold them");
-    require(rowText(console, 1) == "There are" + formatNumber(n) + "questions in this test",
-            "the question count is shown");
 }
 
 void requireRound(TestRun& run) {
@@ -228,15 +208,12 @@ void askEverySlot(InMemory& io, TestRun& run) {
 
 void exerciseAccepted(InMemory& io, TestRun& run) {
     const bool allowed = formatAllows(run);
-    try {
-        indexQuestions(io.console, run);
-    } catch (const NormalEnd& end) {
-        requireRejectedScreen(io.console, end);
+    if (indexQuestions(run) == FileVerdict::rejected) {
         require(!allowed, "a file in the question format is not rejected");
         return;
     }
     require(allowed, "a file outside the question format or capacities is rejected");
-    requireIndexed(io.console, run);
+    requireIndexed(run);
     startRound(run, io.clock, io.random);
     requireRound(run);
     io.clock.advance(55);  // the next tick: another seed
@@ -316,13 +293,13 @@ void checkQuestionFile(Bytes bytes, const std::filesystem::path& scratch) {
     const long total = direct->contentTotal;
 
     writeFile(path, raw);
-    InMemory io;
     auto run = std::make_unique<TestRun>();
-    const bool accepted = load(io, *run, path);
+    const bool accepted = load(*run, path);
     require(accepted == (!beyondLines && isAcceptedTotal(total)),
             "a file is accepted exactly when its total is accepted and it fits 700 lines");
     if (accepted) {
         requireSameLines(*run, *direct, 0);
+        InMemory io;
         exerciseAccepted(io, *run);
         return;
     }
@@ -337,11 +314,11 @@ void checkQuestionFile(Bytes bytes, const std::filesystem::path& scratch) {
     if (!target) return;
     writeFile(path, testing::paddedTo(*target, raw, testing::kOnePadLine));
 
-    InMemory paddedIo;
     auto paddedRun = std::make_unique<TestRun>();
-    require(load(paddedIo, *paddedRun, path), "a file padded to an accepted total is accepted");
+    require(load(*paddedRun, path), "a file padded to an accepted total is accepted");
     requireSameLines(*paddedRun, *direct, 1);
-    exerciseAccepted(paddedIo, *paddedRun);
+    InMemory io;
+    exerciseAccepted(io, *paddedRun);
 }
 
 void checkMusic(Bytes bytes) {

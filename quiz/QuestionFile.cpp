@@ -1,15 +1,10 @@
 #include "quiz/QuestionFile.hpp"
 
-#include "console/PcColor.hpp"
 #include "system/InputFile.hpp"
-#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 
 namespace {
-
-constexpr int kTestColor = pc::kYellow;
-constexpr int kCountColor = pc::blinking(pc::kRed);
 
 // Records each marker line in the next slot of its kind, as long as the tables
 // have room; returns false for a file with more markers than questions fit.
@@ -78,20 +73,7 @@ bool isPlaceholder(std::string_view choice) {
     return choice == "XXX" || choice == "xxx";
 }
 
-void rejectQuestionFile(Console& console) {
-    console.clearScreen();
-    console.printText(kAlteredFileText, LineEnd::yes);
-    throw NormalEnd(1);
-}
-
-void startTestScreen(Console& console) {
-    console.clearScreen();
-    console.hideKeyLine();
-    console.setColor(kTestColor);
-}
-
-void loadQuestionFile(Console& console, TestRun& run, std::string_view fileName) {
-    startTestScreen(console);
+FileVerdict loadQuestionFile(TestRun& run, std::string_view fileName) {
     run.fileName = fileName;
 
     InputFile file(run.fileName);
@@ -103,25 +85,21 @@ void loadQuestionFile(Console& console, TestRun& run, std::string_view fileName)
     file.close();
 
     if (reader.beyondLimits() || bytesRead > kMaxFileBytes || !isAcceptedTotal(run.contentTotal)) {
-        rejectQuestionFile(console);
+        return FileVerdict::rejected;
     }
+    return FileVerdict::accepted;
 }
 
-void indexQuestions(Console& console, TestRun& run) {
+FileVerdict indexQuestions(TestRun& run) {
     int qCount = 0;
     int cCount = 0;
     const bool fits = recordMarkers(run, qCount, cCount);
     run.questionCount = run.aMarkerCount - 1;
-    if (!fits || !formsQuestions(run, qCount, cCount)) rejectQuestionFile(console);
-
-    console.printText("There are", LineEnd::no);
-    console.setColor(kCountColor);
-    console.printNumber(run.questionCount);
-    console.setColor(kTestColor);
-    console.printText("questions in this test", LineEnd::yes);
+    if (!fits || !formsQuestions(run, qCount, cCount)) return FileVerdict::rejected;
 
     run.remainingCount = run.questionCount;
     for (int k = 1; k <= run.questionCount; ++k) run.question(k).pending = true;
+    return FileVerdict::accepted;
 }
 
 }  // namespace quorvane

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/Console.hpp"
 #include "quiz/AcceptedTotals.hpp"
 #include "quiz/LineReader.hpp"
 #include "quiz/TestRun.hpp"
@@ -29,8 +28,6 @@ inline constexpr long kLargestAcceptedTotal =
 // (whose holes read as NUL bytes) hold the quiz for as long as reading it takes.
 inline constexpr long kMaxFileBytes = 1L << 20;
 
-inline constexpr std::string_view kAlteredFileText = "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!";
-
 enum class Marker { none, question, choices, answer };
 
 // Which marker a line is: "AA"/"aa" opens a question, "QQ"/"qq" opens its
@@ -40,21 +37,17 @@ Marker markerOf(std::string_view line);
 // A choice line that takes a row but is not shown.
 bool isPlaceholder(std::string_view choice);
 
-// The screen a test starts on: cleared, no key line, the cursor at the top left
-// in the test's colour.
-void startTestScreen(Console& console);
+// Whether the quiz takes a question file, or rejects it as altered. Reading
+// and indexing only tell; the test's flow shows the rejection (TestFlow).
+enum class FileVerdict { accepted, rejected };
 
-// Clears the screen for the test, reads the whole file into `run` and closes it.
-// A file whose total is not accepted is rejected (the program ends); a file
-// that cannot be opened or read ends the program through the failure stop.
-void loadQuestionFile(Console& console, TestRun& run, std::string_view fileName);
+// Reads the whole file into `run` and closes it. A file whose total is not
+// accepted, or too long to be one of the shipped files, is rejected; a file
+// that cannot be opened or read throws the Failure of the failure stop.
+[[nodiscard]] FileVerdict loadQuestionFile(TestRun& run, std::string_view fileName);
 
-// Builds the question records from the marker lines and shows the question
-// count. A file outside the question format or beyond the tables' capacities is
-// rejected as an altered file.
-void indexQuestions(Console& console, TestRun& run);
-
-// Shows the altered-file text and ends the program.
-[[noreturn]] void rejectQuestionFile(Console& console);
+// Builds the question records from the marker lines, every question pending. A
+// file outside the question format or beyond the tables' capacities is rejected.
+[[nodiscard]] FileVerdict indexQuestions(TestRun& run);
 
 }  // namespace quorvane

@@ -11,6 +11,7 @@
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
 #include "quiz/RunContext.hpp"
+#include "quiz/TestFlow.hpp"
 #include "quiz/TestRun.hpp"
 #include "sound/MusicPlayer.hpp"
 #include "system/ManualClock.hpp"
@@ -109,7 +110,8 @@ Asking askOnce(const std::vector<std::string>& lines, int number, int misses, Ty
     });
     try {
         startTestScreen(console);
-        indexQuestions(console, *run);
+        if (indexQuestions(*run) == FileVerdict::rejected) rejectQuestionFile(console);
+        showQuestionCount(console, *run);
         QuestionRecord& record = run->question(number);
         result.aMarkerLine = record.aMarkerLine;
         const std::string& answerLine = run->line(record.cMarkerLine + 1);

@@ -7,10 +7,14 @@
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 
 namespace {
+
+constexpr int kTestColor = pc::kYellow;
+constexpr int kCountColor = pc::blinking(pc::kRed);
 
 bool anyPending(const TestRun& run) {
     return std::any_of(run.questions.begin(), run.questions.begin() + run.questionCount,
@@ -32,10 +36,38 @@ int firstTryScore(int firstTryCount, int questionCount) {
 void runTest(RunContext& context, std::string_view fileName) {
     // The tables are large: kept off the stack.
     auto run = std::make_unique<TestRun>();
-    loadQuestionFile(context.console, *run, fileName);
-    indexQuestions(context.console, *run);
+    openTest(context.console, *run, fileName);
     runRounds(context, *run);
     showScore(context, *run);
+}
+
+void openTest(Console& console, TestRun& run, std::string_view fileName) {
+    startTestScreen(console);
+    if (loadQuestionFile(run, fileName) == FileVerdict::rejected ||
+        indexQuestions(run) == FileVerdict::rejected) {
+        rejectQuestionFile(console);
+    }
+    showQuestionCount(console, run);
+}
+
+void startTestScreen(Console& console) {
+    console.clearScreen();
+    console.hideKeyLine();
+    console.setColor(kTestColor);
+}
+
+void showQuestionCount(Console& console, const TestRun& run) {
+    console.printText("There are", LineEnd::no);
+    console.setColor(kCountColor);
+    console.printNumber(run.questionCount);
+    console.setColor(kTestColor);
+    console.printText("questions in this test", LineEnd::yes);
+}
+
+void rejectQuestionFile(Console& console) {
+    console.clearScreen();
+    console.printText(kAlteredFileText, LineEnd::yes);
+    throw NormalEnd(1);
 }
 
 void runRounds(RunContext& context, TestRun& run) {

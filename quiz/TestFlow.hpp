@@ -7,10 +7,27 @@
 
 namespace quorvane {
 
+inline constexpr std::string_view kAlteredFileText = "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!";
+
 // One whole test, from the menu's choice to the key after the score: loads and
 // indexes the question file, asks rounds until every question has been answered
 // right once, and shows the score. A rejected file ends the program instead.
 void runTest(RunContext& context, std::string_view fileName);
+
+// The start of a test: the test's screen, the file read and indexed, the
+// question count shown. A rejected file shows the altered-file text and ends
+// the program; a file that cannot be read ends it through the failure stop.
+void openTest(Console& console, TestRun& run, std::string_view fileName);
+
+// The screen a test starts on: cleared, no key line, the cursor at the top left
+// in the test's colour.
+void startTestScreen(Console& console);
+
+// "There are N questions in this test", where the cursor stands.
+void showQuestionCount(Console& console, const TestRun& run);
+
+// Shows the altered-file text and ends the program.
+[[noreturn]] void rejectQuestionFile(Console& console);
 
 // Asks rounds, each in a new order, while any question is pending.
 void runRounds(RunContext& context, TestRun& run);

@@ -14,7 +14,6 @@
 #include "quiz/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "support/QuizSupport.hpp"
-#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {
@@ -50,14 +49,7 @@ Expected found(const QuestionCheck& check) {
 
 // Whether the quiz's own indexing rejects these lines (at most 700 of them).
 bool quizRejects(const Lines& lines) {
-    testing::InMemoryRun io;
-    auto run = testing::runWithLines(lines);
-    try {
-        indexQuestions(io.console, *run);
-        return false;
-    } catch (const NormalEnd&) {
-        return true;
-    }
+    return indexQuestions(*testing::runWithLines(lines)) == FileVerdict::rejected;
 }
 
 Lines question(const Lines& texts, const Lines& choices, const std::string& answer) {

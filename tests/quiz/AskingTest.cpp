@@ -48,7 +48,7 @@ std::unique_ptr<TestRun> runAsking(InMemoryRun& io, int q, int t, int h,
         lines.push_back(std::string(1, static_cast<char>('A' + j - 1)) + ") choice");
     lines.insert(lines.end(), {"CC", answer, "AA"});
     auto run = runWithLines(lines);
-    indexQuestions(io.console, *run);
+    EXPECT_EQ(indexQuestions(*run), FileVerdict::accepted);
     for (int slot = 1; slot <= q; ++slot) run->orderAt(slot) = slot == 1 ? q : slot - 1;
     arrangeRound(*run);
     io.console.clearScreen();
@@ -118,7 +118,7 @@ TEST(AskQuestionTest, ShowsTextCentredAndChoicesWithPlaceholdersLeftBlank) {
     InMemoryRun io;
     auto run = runWithLines({"AA", "Where was he born?", "", std::string(78, '='), "QQ",
                              "A) Varnholt", "XXX", "xxx ", "B) Brennick", "CC", "b", "AA"});
-    indexQuestions(io.console, *run);
+    EXPECT_EQ(indexQuestions(*run), FileVerdict::accepted);
     startRound(*run, io.clock, io.random);
     io.console.clearScreen();
     const std::vector<Screen> seen = askWith(io, *run, {"B"});
@@ -416,7 +416,7 @@ TEST(AskQuestionTest, AQuestionThatDoesNotFitTheScreenEndsTheProgram) {
         SCOPED_TRACE(name);
         InMemoryRun io;
         auto run = runWithLines(lines);
-        indexQuestions(io.console, *run);
+        EXPECT_EQ(indexQuestions(*run), FileVerdict::accepted);
         startRound(*run, io.clock, io.random);
         EXPECT_TRUE(
             testing::failsWith([&] { askQuestion(io.context, *run, 1); }, "Illegal function call"));

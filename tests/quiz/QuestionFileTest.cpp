@@ -169,8 +169,7 @@ class LoadTest : public ::testing::Test {
     // Loads and indexes `name`, returning the exit status if the file is rejected.
     std::optional<int> load(const std::string& name) {
         try {
-            loadQuestionFile(io.console, *run, name);
-            indexQuestions(io.console, *run);
+            openTest(io.console, *run, name);
         } catch (const NormalEnd& end) {
             return end.status();
         }
@@ -369,11 +368,10 @@ TEST_F(LoadTest, SevenHundredLinesAreTheMost) {
 }
 
 TEST(IndexTest, BuildsTheRecordsOfTheFormatExample) {
-    InMemoryRun io;
     auto run = runWithLines({"before the first question", "AA", "a text line", "QQ",
                              "A) first choice", "B) second choice", "CC", "B", "AA", "a text line",
                              "QQ", "XXX", "CC", "some word", "AA", "after the last question"});
-    indexQuestions(io.console, *run);
+    EXPECT_EQ(indexQuestions(*run), FileVerdict::accepted);
     EXPECT_EQ(run->aMarkerCount, 3);
     EXPECT_EQ(run->questionCount, 2);
     EXPECT_EQ(run->closingMarkerLine, 15);
@@ -399,10 +397,9 @@ TEST(IndexTest, BuildsTheRecordsOfTheFormatExample) {
 }
 
 TEST(IndexTest, QuestionsMayHaveNoTextOrNoChoicesAndLowerCaseMarkers) {
-    InMemoryRun io;
     auto run = runWithLines({"aa", "qq", "A) only a choice", "cc", "A", "AA 2", "text only", "QQ",
                              "CC", "word", "aa closing"});
-    indexQuestions(io.console, *run);
+    EXPECT_EQ(indexQuestions(*run), FileVerdict::accepted);
     ASSERT_EQ(run->questionCount, 2);
     EXPECT_EQ(run->question(1).textCount, 0);
     EXPECT_EQ(run->question(1).choiceCount, 1);
@@ -434,8 +431,9 @@ TEST(IndexTest, TheTablesHoldNinetyQuestionsAndThreeHundredTextsAndChoices) {
         SCOPED_TRACE(name);
         InMemoryRun io;
         auto run = runWithLines(lines);
-        indexQuestions(io.console, *run);
+        EXPECT_EQ(indexQuestions(*run), FileVerdict::accepted);
         EXPECT_EQ(run->questionCount, count);
+        showQuestionCount(io.console, *run);
         EXPECT_EQ(trimmedRow(io.console.screen(), 1),
                   "There are " + std::to_string(count) + " questions in this test");
     }

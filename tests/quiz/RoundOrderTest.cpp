@@ -136,7 +136,7 @@ const std::initializer_list<std::string_view> kThree = {
 TEST(ArrangeRoundTest, CopiesLinesInAskingOrderAndAnswersByQuestionNumber) {
     testing::InMemoryRun io;
     auto run = runWithLines(kThree);
-    indexQuestions(io.console, *run);
+    EXPECT_EQ(indexQuestions(*run), FileVerdict::accepted);
     run->orderAt(1) = 3;
     run->orderAt(2) = 1;
     run->orderAt(3) = 2;
@@ -156,7 +156,7 @@ TEST(ArrangeRoundTest, CopiesLinesInAskingOrderAndAnswersByQuestionNumber) {
 TEST(StartRoundTest, StartsFromTheFileLinesAndResetsThePositions) {
     testing::InMemoryRun io;
     auto run = runWithLines(kThree);
-    indexQuestions(io.console, *run);
+    EXPECT_EQ(indexQuestions(*run), FileVerdict::accepted);
     startRound(*run, io.clock, io.random);
     run->textOffset = 3;
     run->choiceOffset = 3;

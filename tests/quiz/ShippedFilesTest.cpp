@@ -13,7 +13,6 @@
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
 #include "support/QuizSupport.hpp"
-#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {
@@ -88,12 +87,9 @@ TEST(ShippedFilesTest, LoadAndEveryQuestionFitsTheScreen) {
     std::filesystem::current_path(kDataDirectory);
     for (std::size_t i = 0; i < acceptedTotals.size(); ++i) {
         SCOPED_TRACE("data/" + fileName(i));
-        InMemoryRun io;
         auto run = testing::runWithLines({});
-        try {
-            loadQuestionFile(io.console, *run, fileName(i));
-            indexQuestions(io.console, *run);
-        } catch (const NormalEnd&) {
+        if (loadQuestionFile(*run, fileName(i)) == FileVerdict::rejected ||
+            indexQuestions(*run) == FileVerdict::rejected) {
             ADD_FAILURE() << "rejected";
             continue;
         }
@@ -152,10 +148,9 @@ TEST(ShippedFilesTest, EachCanBeTakenToAPerfectScore) {
     std::filesystem::current_path(kDataDirectory);
     for (std::size_t i = 0; i < acceptedTotals.size(); ++i) {
         SCOPED_TRACE("data/" + fileName(i));
-        InMemoryRun reference;
         auto run = testing::runWithLines({});
-        loadQuestionFile(reference.console, *run, fileName(i));
-        indexQuestions(reference.console, *run);
+        ASSERT_EQ(loadQuestionFile(*run, fileName(i)), FileVerdict::accepted);
+        ASSERT_EQ(indexQuestions(*run), FileVerdict::accepted);
         std::map<std::string, std::string> answers;
         for (int k = 1; k <= run->questionCount; ++k) {
             const bool unique =

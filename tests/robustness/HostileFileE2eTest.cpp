@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "ProgramFixture.hpp"
-#include "quiz/QuestionFile.hpp"
+#include "quiz/TestFlow.hpp"
 
 namespace quorvane::e2e {
 namespace {
