@@ -14,19 +14,30 @@ endif
 SAN_CMAKE_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
 CTEST = ctest --output-on-failure -j $(TEST_JOBS) --test-dir
 
-.PHONY: all setup build run test test-san test-tsan format-check format clean
+.PHONY: all setup setup-run build run test test-san test-tsan format-check format clean
 
 all: build
 
+# What each command needs, installed when missing: building and playing for
+# `make run`, that and the tests' tools for everything else.
 setup:
-	@scripts/setup
+	@scripts/setup test
 
+setup-run:
+	@scripts/setup run
+
+# The whole tree, tests included.
 build: setup
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DQUORVANE_TESTS=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	cd data && ../$(BUILD_DIR)/quorvane
+# The programs alone (the quiz, and the checker that an install also needs). A tree that `make run` creates has no tests, so that it
+# needs neither GoogleTest nor libvterm; `make test` adds them to it later.
+run: setup-run
+	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) \
+	  $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DQUORVANE_TESTS=OFF) >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane quorvane-check
+	cd data && $(abspath $(BUILD_DIR))/quorvane
 
 # One tree, every test in it.
 test: build

@@ -1,24 +1,37 @@
-# Installing the program, its question files and its manual page, and the
-# Debian package made from the same rules (cpack -G DEB).
+# Installing the quiz, the checker, their manual pages and the menu entry, and
+# the Debian package made from the same rules (cpack -G DEB). The layout is
+# Debian's for a game, under any prefix:
 #
-# Under the prefix (GNUInstallDirs):
-#   bin/quorvane                   the launcher, on the PATH
-#   bin/quorvane-check             the question-file checker for authors
-#   libexec/quorvane/quorvane      the program itself, kept off the PATH
-#   share/quorvane/quest1..3       the question files
-#   share/doc/quorvane/README.md   the fact sheet
-#   share/man/man6/quorvane.6.gz   the manual page
+#   games/quorvane                          the launcher, the command to play
+#   bin/quorvane-check                      the question-file checker, a tool for authors
+#   libexec/quorvane/quorvane               the program itself, kept off the PATH
+#   share/games/quorvane/quest1..3          the question files
+#   share/doc/quorvane/README.md            the fact sheet
+#   share/doc/quorvane/copyright            the licence (Debian's copyright format)
+#   share/man/man6/quorvane.6.gz            the quiz's manual page
+#   share/man/man1/quorvane-check.1.gz      the checker's
+#   share/applications/quorvane.desktop     the menu entry (freedesktop)
+#   share/icons/hicolor/scalable/apps/quorvane.svg   its icon
+#
+# The package adds share/doc/quorvane/changelog.Debian.gz and its lintian
+# overrides (cmake/DebianPackageFiles.cmake); a plain install has no use for them.
 #
 # The program reads its question files from its current directory and takes
 # no command line, so the launcher changes into the question-file folder and
 # execs the program. That folder is known only when installing (the prefix of
-# `cmake --install --prefix`, or cpack's /usr), so the launcher and the
-# manual page, which names it, are written then rather than at configure time.
+# `cmake --install --prefix`, or cpack's /usr), so the launcher, the manual
+# pages and the menu entry, which name it, are written then rather than at
+# configure time.
 
 include(GNUInstallDirs)
 
-set(QUORVANE_DATA_INSTALL_DIR ${CMAKE_INSTALL_DATADIR}/quorvane)
+set(QUORVANE_INSTALL_GAMESDIR games CACHE PATH
+  "Folder of the quorvane command, under the prefix unless absolute")
+set(QUORVANE_INSTALL_GAMEDATADIR ${CMAKE_INSTALL_DATADIR}/games CACHE PATH
+  "Folder of the games' data (the question files go in its quorvane/), under the prefix unless absolute")
+set(QUORVANE_DATA_INSTALL_DIR ${QUORVANE_INSTALL_GAMEDATADIR}/quorvane)
 set(QUORVANE_PROGRAM_INSTALL_DIR ${CMAKE_INSTALL_LIBEXECDIR}/quorvane)
+set(QUORVANE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 install(TARGETS quorvane RUNTIME DESTINATION ${QUORVANE_PROGRAM_INSTALL_DIR})
 install(TARGETS quorvane-check RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -27,8 +40,12 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/data/quest2
   ${PROJECT_SOURCE_DIR}/data/quest3
   DESTINATION ${QUORVANE_DATA_INSTALL_DIR})
-install(FILES ${PROJECT_SOURCE_DIR}/data/README.md
+install(FILES
+  ${PROJECT_SOURCE_DIR}/data/README.md
+  ${QUORVANE_PACKAGING_DIR}/debian/copyright
   DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${QUORVANE_PACKAGING_DIR}/quorvane.svg
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # Runs at install time: ${...} is expanded then, @...@ now.
 string(CONFIGURE [==[
@@ -48,10 +65,33 @@ function(quorvane_sh_quote out text)
   set(${out} "'${text}'" PARENT_SCOPE)
 endfunction()
 
+# A path as roff text: a backslash would start an escape.
+function(quorvane_roff_quote out text)
+  string(REPLACE "\\" "\\e" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# A path as the program of a desktop entry's Exec key: in double quotes when it
+# holds a character the key reserves, then with the escapes of a string value.
+function(quorvane_desktop_exec_quote out text)
+  if(text MATCHES "[\n\r\t]")
+    message(FATAL_ERROR "A desktop entry cannot name a path with a line end or tab: ${text}")
+  endif()
+  if(text MATCHES "[] \"'\\\\<>~|&;$*?#()`[]")
+    string(REGEX REPLACE "([\"`$\\\\])" "\\\\\\1" text "${text}")
+    set(text "\"${text}\"")
+  endif()
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "%" "%%" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
 quorvane_full_install_path(quorvane_data_dir "@QUORVANE_DATA_INSTALL_DIR@")
 quorvane_full_install_path(quorvane_program_dir "@QUORVANE_PROGRAM_INSTALL_DIR@")
-quorvane_full_install_path(quorvane_bin_dir "@CMAKE_INSTALL_BINDIR@")
-quorvane_full_install_path(quorvane_man_dir "@CMAKE_INSTALL_MANDIR@/man6")
+quorvane_full_install_path(quorvane_games_dir "@QUORVANE_INSTALL_GAMESDIR@")
+quorvane_full_install_path(quorvane_doc_dir "@CMAKE_INSTALL_DOCDIR@")
+quorvane_full_install_path(quorvane_man_dir "@CMAKE_INSTALL_MANDIR@")
+quorvane_full_install_path(quorvane_applications_dir "@CMAKE_INSTALL_DATADIR@/applications")
 
 # One folder per prefix, so that installs into different prefixes (the
 # install test and the package build run side by side) never share a file.
@@ -65,66 +105,52 @@ file(READ "@PROJECT_SOURCE_DIR@/scripts/quorvane.in" quorvane_launcher)
 string(CONFIGURE "${quorvane_launcher}" quorvane_launcher @ONLY)
 file(WRITE "${quorvane_generated}/quorvane" "${quorvane_launcher}")
 file(INSTALL "${quorvane_generated}/quorvane"
-  DESTINATION "${quorvane_bin_dir}"
+  DESTINATION "${quorvane_games_dir}"
   FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
                    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
-# The page is written for the Debian layout; another prefix gets its own
-# paths. Compressed with gzip -9n as Debian ships manual pages.
-file(READ "@PROJECT_SOURCE_DIR@/doc/quorvane.6" quorvane_page)
-string(REPLACE "/usr/share/quorvane" "${quorvane_data_dir}"
-  quorvane_page "${quorvane_page}")
-string(REPLACE "/usr/libexec/quorvane" "${quorvane_program_dir}"
-  quorvane_page "${quorvane_page}")
-file(WRITE "${quorvane_generated}/quorvane.6" "${quorvane_page}")
-execute_process(
-  COMMAND gzip -9nc "${quorvane_generated}/quorvane.6"
-  OUTPUT_FILE "${quorvane_generated}/quorvane.6.gz"
-  RESULT_VARIABLE quorvane_gzip_status)
-if(NOT quorvane_gzip_status EQUAL 0)
-  message(FATAL_ERROR "gzip of the manual page failed: ${quorvane_gzip_status}")
-endif()
-file(INSTALL "${quorvane_generated}/quorvane.6.gz"
-  DESTINATION "${quorvane_man_dir}")
+# The manual pages and the menu entry are written for the Debian layout; another
+# prefix gets its own paths, each quoted by `quote` for the file's format.
+# Placeholders first, so that a prefix holding one of the Debian paths is not
+# replaced again.
+set(quorvane_debian_paths
+  /usr/games/quorvane /usr/share/games/quorvane /usr/libexec/quorvane /usr/share/doc/quorvane)
+set(quorvane_local_paths
+  "${quorvane_games_dir}/quorvane" "${quorvane_data_dir}" "${quorvane_program_dir}" "${quorvane_doc_dir}")
+function(quorvane_localize out text quote)
+  foreach(i RANGE 3)
+    list(GET quorvane_debian_paths ${i} debian_path)
+    string(REPLACE "${debian_path}" "@@quorvane-path-${i}@@" text "${text}")
+  endforeach()
+  foreach(i RANGE 3)
+    list(GET quorvane_local_paths ${i} local_path)
+    cmake_language(CALL ${quote} local_path "${local_path}")
+    string(REPLACE "@@quorvane-path-${i}@@" "${local_path}" text "${text}")
+  endforeach()
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# Compressed with gzip -9n as Debian ships manual pages.
+foreach(page quorvane.6 quorvane-check.1)
+  string(REGEX REPLACE ".*\\." "man" section "${page}")
+  file(READ "@PROJECT_SOURCE_DIR@/doc/${page}" text)
+  quorvane_localize(text "${text}" quorvane_roff_quote)
+  file(WRITE "${quorvane_generated}/${page}" "${text}")
+  execute_process(
+    COMMAND gzip -9nc "${quorvane_generated}/${page}"
+    OUTPUT_FILE "${quorvane_generated}/${page}.gz"
+    RESULT_VARIABLE gzip_status)
+  if(NOT gzip_status EQUAL 0)
+    message(FATAL_ERROR "gzip of the manual page ${page} failed: ${gzip_status}")
+  endif()
+  file(INSTALL "${quorvane_generated}/${page}.gz" DESTINATION "${quorvane_man_dir}/${section}")
+endforeach()
+
+file(READ "@QUORVANE_PACKAGING_DIR@/quorvane.desktop" quorvane_entry)
+quorvane_localize(quorvane_entry "${quorvane_entry}" quorvane_desktop_exec_quote)
+file(WRITE "${quorvane_generated}/quorvane.desktop" "${quorvane_entry}")
+file(INSTALL "${quorvane_generated}/quorvane.desktop" DESTINATION "${quorvane_applications_dir}")
 ]==] QUORVANE_INSTALL_CODE @ONLY)
 install(CODE "${QUORVANE_INSTALL_CODE}")
 
-# The Debian package: cpack --config <build>/CPackConfig.cmake -G DEB
-set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME quorvane)
-set(CPACK_PACKAGE_VENDOR "Quorvane developers")
-set(CPACK_PACKAGE_CONTACT "Quorvane developers <quorvane@localhost>"
-  CACHE STRING "Maintainer field of the Debian package")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "self-study quiz about Quorvane at a text terminal")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A full-screen quiz for one learner at an 80x25 colour text terminal, with
-three tests about the life and legacy of Quorvane. Every question is asked
-in a random order, missed questions come back until each has been answered
-right once, and a test ends with the share answered right at the first try.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-  OWNER_READ OWNER_WRITE OWNER_EXECUTE
-  GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-
-# Depends: computed by dpkg-shlibdeps (package dpkg-dev) from the libraries
-# the program links. Without it, the libraries it links, at the versions of
-# Debian 12 (the terminfo library, the C++ runtime, the C
-# library).
-find_program(QUORVANE_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(QUORVANE_DPKG_SHLIBDEPS)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libc6 (>= 2.36), libgcc-s1 (>= 3.0), libstdc++6 (>= 12), libtinfo6 (>= 6.4)")
-endif()
-# ALSA is not linked but loaded when the first tune plays; without it the
-# tunes keep their timing in silence.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2")
-
-include(CPack)
+include(cmake/DebianPackage.cmake)
