@@ -148,20 +148,21 @@ std::string FrameWriter::repaint(const Screen& to, int rows, State& state) const
     return out + drawCells(nullptr, blank, to, rows, state, !clearWorks);
 }
 
-std::string FrameWriter::update(const Screen& wanted, bool cursorVisible, int rows) {
+std::string FrameWriter::update(TerminalPicture& picture, const Screen& wanted, Cursor cursor,
+                                int rows) const {
     std::string out;
-    if (!cursorVisible && cursorVisible_ != 0) {
+    if (cursor == Cursor::hidden && picture.cursor != Cursor::hidden) {
         out += strings_.hideCursor;
-        cursorVisible_ = 0;
+        picture.cursor = Cursor::hidden;
     }
-    if (!known_) {
-        state_ = State{};
-        out += repaint(wanted, rows, state_);
+    if (!picture.screen) {
+        picture.state = State{};
+        out += repaint(wanted, rows, picture.state);
     } else {
-        State changed = state_;
-        std::string cells = drawCells(&shown_, Cell{}, wanted, rows, changed, false);
+        State changed = picture.state;
+        std::string cells = drawCells(&*picture.screen, Cell{}, wanted, rows, changed, false);
         if (cells.size() > kTryRepaintBytes) {
-            State cleared = state_;
+            State cleared = picture.state;
             std::string whole = repaint(wanted, rows, cleared);
             if (whole.size() < cells.size()) {
                 cells = std::move(whole);
@@ -169,24 +170,17 @@ std::string FrameWriter::update(const Screen& wanted, bool cursorVisible, int ro
             }
         }
         out += cells;
-        state_ = changed;
+        picture.state = changed;
     }
-    shown_ = wanted;
-    known_ = true;
+    picture.screen = wanted;
     const int row = std::min(wanted.cursorRow(), rows);
     const int column = std::min(wanted.cursorColumn(), Screen::kColumns);
-    out += moveTo(row - 1, column - 1, state_);
-    if (cursorVisible && cursorVisible_ != 1) {
+    out += moveTo(row - 1, column - 1, picture.state);
+    if (cursor == Cursor::visible && picture.cursor != Cursor::visible) {
         out += strings_.showCursor;
-        cursorVisible_ = 1;
+        picture.cursor = Cursor::visible;
     }
     return out;
-}
-
-void FrameWriter::forget() {
-    known_ = false;
-    state_ = State{};
-    cursorVisible_ = -1;
 }
 
 }  // namespace quorvane

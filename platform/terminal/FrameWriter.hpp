@@ -2,9 +2,11 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "console/Cp437.hpp"
+#include "console/Display.hpp"
 #include "console/Screen.hpp"
 
 namespace quorvane {
@@ -31,25 +33,12 @@ struct TerminalStrings {
     std::array<std::string, 256> glyphs = utf8Glyphs();
 };
 
-// Turns the terminal's picture from the screen last sent into the one wanted,
-// with as few bytes as it can: only changed cells, colours only when they
-// change, the cursor moved only when it is not already in place, and a clear
-// where that is shorter than redrawing. A typed key in the colour already set
-// costs one byte.
-class FrameWriter {
-  public:
-    explicit FrameWriter(TerminalStrings strings) : strings_(std::move(strings)) {}
-
-    // The bytes that show `wanted` on the first `rows` rows (24 or 25).
-    std::string update(const Screen& wanted, bool cursorVisible, int rows);
-
-    // The terminal's picture is unknown (at start, after a resize or a resume):
-    // the next update repaints it all.
-    void forget();
-
-    const TerminalStrings& strings() const { return strings_; }
-
-  private:
+// What the terminal shows, as far as the bytes sent to it tell: the last
+// frame, where the bytes left the cursor and which attributes are in force.
+// Its owner keeps it from one frame to the next and empties it (`= {}`)
+// whenever the terminal's picture is lost (at start, after a resize or a
+// resume), so that the next frame repaints it all.
+struct TerminalPicture {
     struct Pen {
         int fg = -1;  // terminal colour, -1 unknown
         int bg = -1;
@@ -57,11 +46,38 @@ class FrameWriter {
         bool blink = false;
         bool known = false;  // false: the attributes in force are not known
     };
+    // The cursor's place and the attributes, which every cell drawn changes.
     struct State {
         Pen pen;
         int row = -1;  // where the terminal's cursor is, -1 unknown
         int column = -1;
     };
+
+    std::optional<Screen> screen;  // the last frame shown; none: unknown
+    State state;
+    std::optional<Cursor> cursor;  // whether the cursor shows; none: unknown
+};
+
+// Turns the terminal's picture into the frame wanted, with as few bytes as
+// it can: only changed cells, colours only when they change, the cursor moved
+// only when it is not already in place, and a clear where that is shorter
+// than redrawing. A typed key in the colour already set costs one byte. It
+// holds the terminal's control strings and nothing else: the picture, from
+// which each frame's bytes are worked out, is its caller's.
+class FrameWriter {
+  public:
+    explicit FrameWriter(TerminalStrings strings) : strings_(std::move(strings)) {}
+
+    // The bytes that show `wanted` on the first `rows` rows (24 or 25), from
+    // the terminal's `picture`, which becomes what they leave on it.
+    std::string update(TerminalPicture& picture, const Screen& wanted, Cursor cursor,
+                       int rows) const;
+
+    const TerminalStrings& strings() const { return strings_; }
+
+  private:
+    using Pen = TerminalPicture::Pen;
+    using State = TerminalPicture::State;
 
     // The cells of `to` that differ from the last frame (`from`), or from a
     // screen cleared to `cleared` when there is no last frame.
@@ -74,10 +90,6 @@ class FrameWriter {
     bool clearsInColour() const;
 
     TerminalStrings strings_;
-    Screen shown_;
-    bool known_ = false;
-    State state_;
-    int cursorVisible_ = -1;
 };
 
 }  // namespace quorvane

@@ -93,7 +93,7 @@ void Terminal::readSize() {
 
 // Everything again, from a cleared terminal: at start, after a resize or a resume.
 void Terminal::drawAll() {
-    writer_.forget();
+    picture_ = {};
     if (tooSmall_) {
         drawNotice();
         return;
@@ -116,7 +116,7 @@ void Terminal::show(const Screen& screen, Cursor cursor) {
     wantedCursor_ = cursor;
     if (!open_ || tooSmall_) return;
     const std::string bytes =
-        writer_.update(wanted_, wantedCursor_ == Cursor::visible, std::min(Screen::kRows, rows_));
+        writer_.update(picture_, wanted_, wantedCursor_, std::min(Screen::kRows, rows_));
     if (!bytes.empty()) writeAll(device_.out(), bytes);
 }
 

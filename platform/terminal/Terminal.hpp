@@ -73,6 +73,8 @@ class Terminal : public Display {
     // is lost, and the one left on the terminal at the end.
     Screen wanted_;
     Cursor wantedCursor_ = Cursor::hidden;
+    // What the terminal shows, from which the frame writer works out each frame.
+    TerminalPicture picture_;
 };
 
 }  // namespace quorvane

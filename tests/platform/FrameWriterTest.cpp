@@ -47,82 +47,92 @@ Screen withText(Screen screen, int row, int column, std::string_view text, std::
     return screen;
 }
 
+// A writer and the picture it leaves, frame after frame, as the Terminal keeps them.
 class FrameWriterTest : public ::testing::Test {
   protected:
+    std::string update(const Screen& screen, Cursor cursor, int rows = 25) {
+        return writer.update(picture, screen, cursor, rows);
+    }
+
     FrameWriter writer{readableStrings()};
+    TerminalPicture picture;
 };
+
+// The first frame of a writer of its own, on a terminal whose picture is unknown.
+std::string firstFrame(const TerminalStrings& strings, const Screen& screen, int rows = 25) {
+    TerminalPicture unknown;
+    return FrameWriter(strings).update(unknown, screen, Cursor::hidden, rows);
+}
 
 TEST_F(FrameWriterTest, FirstFrameClearsInTheCommonColoursAndDrawsOnlyTheText) {
     Screen screen;
     screen.clear(15, 0);
     screen = withText(screen, 5, 22, "AB C", 4);  // PC red is the terminal's 1
     screen.moveCursor(1, 57);
-    EXPECT_EQ(writer.update(screen, false, 25), "<hide><0><f15><b0><clear><4,21><f1>AB C<0,56>");
+    EXPECT_EQ(update(screen, Cursor::hidden), "<hide><0><f15><b0><clear><4,21><f1>AB C<0,56>");
 }
 
 TEST_F(FrameWriterTest, AKeyTypedInTheColourSetCostsOneByte) {
     Screen screen = withText(Screen(), 18, 25, "Type your answer ? ", 9);
-    writer.update(screen, true, 25);
+    update(screen, Cursor::visible);
     for (const char key : std::string("hello")) {
         screen.write(std::string(1, key), 9, 0);
-        EXPECT_EQ(writer.update(screen, true, 25), std::string(1, key));
+        EXPECT_EQ(update(screen, Cursor::visible), std::string(1, key));
     }
 }
 
 TEST_F(FrameWriterTest, ColoursAndAttributesChangeOnlyWhenNeeded) {
     Screen screen;
-    writer.update(screen, false, 25);
+    update(screen, Cursor::hidden);
     screen = withText(screen, 2, 1, "ab", 14);
     screen = withText(screen, 2, 3, "c", 20);  // blinking red
     screen = withText(screen, 2, 4, "d", 4);   // red without blink: attributes off first
-    EXPECT_EQ(writer.update(screen, false, 25), "<1,0><f11>ab<f1><blink>c<0><f1><b0>d");
+    EXPECT_EQ(update(screen, Cursor::hidden), "<1,0><f11>ab<f1><blink>c<0><f1><b0>d");
 }
 
 TEST_F(FrameWriterTest, ShortGapsAreWrittenThroughAndRowTailsCleared) {
     Screen screen = withText(Screen(), 3, 1, "abcdefghijklmnop", 7);
-    writer.update(screen, false, 25);
+    update(screen, Cursor::hidden);
     screen = withText(screen, 3, 1, "X", 7);
     screen = withText(screen, 3, 4, "Y", 7);  // two unchanged cells between: written again
     screen = withText(screen, 3, 6, "           ", 7);  // the rest of the row goes blank
-    EXPECT_EQ(writer.update(screen, false, 25), "<2,0>XbcY<2,5><el><2,16>");
+    EXPECT_EQ(update(screen, Cursor::hidden), "<2,0>XbcY<2,5><el><2,16>");
 }
 
 TEST_F(FrameWriterTest, EightColourTerminalsShowBrightAsBold) {
     TerminalStrings strings = readableStrings();
     strings.manyColors = false;
-    FrameWriter eight(strings);
     Screen screen = withText(Screen(), 1, 1, "x", 14);  // yellow: bright brown
     screen.moveCursor(1, 2);
-    EXPECT_EQ(eight.update(screen, false, 25), "<hide><0><f7><b0><clear><f3><bold>x");
+    EXPECT_EQ(firstFrame(strings, screen), "<hide><0><f7><b0><clear><f3><bold>x");
 }
 
 TEST_F(FrameWriterTest, WithoutBackgroundEraseEveryCellIsDrawn) {
     TerminalStrings strings = readableStrings();
     strings.backColorErase = false;
-    FrameWriter plain(strings);
-    const std::string bytes = plain.update(Screen(), false, 24);
+    const std::string bytes = firstFrame(strings, Screen(), 24);
     EXPECT_EQ(bytes.substr(0, 24), "<hide><0><f7><b0><clear>");
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), ' '), 24 * 80);  // every cell of 24 rows
     EXPECT_EQ(bytes.find("<24,"), std::string::npos);
 }
 
-TEST_F(FrameWriterTest, ForgetRepaintsAndTheCursorShowsOnlyWhenAsked) {
+TEST_F(FrameWriterTest, ALostPictureIsRepaintedAndTheCursorShowsOnlyWhenAsked) {
     Screen screen = withText(Screen(), 1, 1, "x", 7);
     screen.moveCursor(1, 2);
-    writer.update(screen, true, 25);
-    EXPECT_EQ(writer.update(screen, true, 25), "");
-    EXPECT_EQ(writer.update(screen, false, 25), "<hide>");
-    writer.forget();
-    EXPECT_EQ(writer.update(screen, true, 25), "<0><f7><b0><clear>x<show>");
+    update(screen, Cursor::visible);
+    EXPECT_EQ(update(screen, Cursor::visible), "");
+    EXPECT_EQ(update(screen, Cursor::hidden), "<hide>");
+    picture = {};  // the picture lost: at start, after a resize or a resume
+    EXPECT_EQ(update(screen, Cursor::visible), "<0><f7><b0><clear>x<show>");
 }
 
 TEST_F(FrameWriterTest, ALargeChangeIsSentAsAClearWhenThatIsShorter) {
     Screen screen;
     for (int row = 1; row <= 20; ++row) screen = withText(screen, row, 1, std::string(60, 'q'), 7);
-    writer.update(screen, false, 25);
+    update(screen, Cursor::hidden);
     Screen cleared;
     cleared.clear(7, 0);
-    EXPECT_EQ(writer.update(cleared, false, 25), "<clear>");
+    EXPECT_EQ(update(cleared, Cursor::hidden), "<clear>");
 }
 
 TEST_F(FrameWriterTest, MonochromeTerminalsClearWithoutColourCodes) {
@@ -130,21 +140,19 @@ TEST_F(FrameWriterTest, MonochromeTerminalsClearWithoutColourCodes) {
     strings.colors = false;
     strings.manyColors = false;
     strings.backColorErase = false;  // no colour to keep, so clearing still works
-    FrameWriter mono(strings);
     Screen screen = withText(Screen(), 5, 22, "AB", 15);
     screen = withText(screen, 6, 1, "c", 4);
     screen.moveCursor(1, 57);
-    EXPECT_EQ(mono.update(screen, false, 25), "<hide><0><clear><4,21><bold>AB<5,0><0>c<0,56>");
+    EXPECT_EQ(firstFrame(strings, screen), "<hide><0><clear><4,21><bold>AB<5,0><0>c<0,56>");
 }
 
 TEST_F(FrameWriterTest, GlyphsComeFromTheTable) {
     TerminalStrings strings = readableStrings();
     strings.glyphs[0x82].assign(1, 'e');
     strings.glyphs[0xC4].assign(1, '-');
-    FrameWriter latin(strings);
     Screen screen = withText(Screen(), 1, 1, "caf\x82 \xC4\xC4", 7);
     screen.moveCursor(1, 8);
-    EXPECT_EQ(latin.update(screen, false, 25), "<hide><0><f7><b0><clear>cafe --");
+    EXPECT_EQ(firstFrame(strings, screen), "<hide><0><f7><b0><clear>cafe --");
 }
 
 // Rows of the quiz's screen in colours, as the last screen finds them.
