@@ -23,14 +23,7 @@
 # pages and the menu entry, which name it, are written then rather than at
 # configure time.
 
-include(GNUInstallDirs)
-
-set(QUORVANE_INSTALL_GAMESDIR games CACHE PATH
-  "Folder of the quorvane command, under the prefix unless absolute")
-set(QUORVANE_INSTALL_GAMEDATADIR ${CMAKE_INSTALL_DATADIR}/games CACHE PATH
-  "Folder of the games' data (the question files go in its quorvane/), under the prefix unless absolute")
-set(QUORVANE_DATA_INSTALL_DIR ${QUORVANE_INSTALL_GAMEDATADIR}/quorvane)
-set(QUORVANE_PROGRAM_INSTALL_DIR ${CMAKE_INSTALL_LIBEXECDIR}/quorvane)
+include(${CMAKE_CURRENT_LIST_DIR}/InstallDirs.cmake)
 set(QUORVANE_PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 
 install(TARGETS quorvane RUNTIME DESTINATION ${QUORVANE_PROGRAM_INSTALL_DIR})
