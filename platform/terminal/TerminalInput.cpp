@@ -5,8 +5,7 @@
 
 #include <algorithm>
 #include <string_view>
-
-#include "system/SystemClock.hpp"
+#include <utility>
 
 namespace quorvane {
 
@@ -18,7 +17,8 @@ constexpr std::size_t kMaxTypeAhead = 4096;
 
 }  // namespace
 
-TerminalInput::TerminalInput(int fd, KeyDecoder decoder) : fd_(fd), decoder_(std::move(decoder)) {}
+TerminalInput::TerminalInput(int fd, KeyDecoder decoder, Now now)
+    : fd_(fd), decoder_(std::move(decoder)), now_(std::move(now)) {}
 
 void TerminalInput::read() {
     char buffer[4096];
@@ -27,7 +27,7 @@ void TerminalInput::read() {
         pending_.append(buffer, static_cast<std::size_t>(got));
         decodePending(false);
         // The wait for the rest of a key counts from its last byte.
-        pendingSinceMs_ = monotonicMillis();
+        pendingSinceMs_ = now_();
     }
     if (!pending_.empty() && escapeWaitLeft() == 0) decodePending(true);
 }
@@ -68,8 +68,7 @@ void TerminalInput::decodePending(bool complete) {
 }
 
 int TerminalInput::escapeWaitLeft() const {
-    return static_cast<int>(
-        std::max<std::int64_t>(0, pendingSinceMs_ + kEscDelayMs - monotonicMillis()));
+    return static_cast<int>(std::max<std::int64_t>(0, pendingSinceMs_ + kEscDelayMs - now_()));
 }
 
 }  // namespace quorvane

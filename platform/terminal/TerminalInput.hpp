@@ -3,10 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "console/Key.hpp"
+#include "system/SystemClock.hpp"
 #include "terminal/KeyDecoder.hpp"
 
 namespace quorvane {
@@ -20,8 +22,12 @@ class TerminalInput {
   public:
     static constexpr int kEscDelayMs = 25;
 
-    // Reads from `fd`, which reads without waiting.
-    TerminalInput(int fd, KeyDecoder decoder);
+    // Milliseconds on a monotonic clock, for the Esc wait.
+    using Now = std::function<std::int64_t()>;
+
+    // Reads from `fd`, which reads without waiting; `now` is the monotonic
+    // clock (a manual one in tests).
+    TerminalInput(int fd, KeyDecoder decoder, Now now = monotonicMillis);
 
     // Reads every byte waiting and decodes the whole keys among them.
     void read();
@@ -45,6 +51,7 @@ class TerminalInput {
 
     int fd_;
     KeyDecoder decoder_;
+    Now now_;
     std::string pending_;  // bytes read that do not make a whole key yet
     std::int64_t pendingSinceMs_ = 0;
     std::deque<Key> keys_;
