@@ -35,11 +35,7 @@ for name in quest1 quest2 quest3; do
     fail "no accepted content total for $name: $(cat "$work/out")"
   grep -q "^$name: [0-9]* questions\$" "$work/out" || fail "no question count for $name"
   grep -qx "$name: no problems" "$work/out" || fail "$name has problems: $(cat "$work/out")"
-  # Until the shipped files are mended, their answers given away and repeated
-  # answers are left out here; every other hint still fails the test.
-  grep "^$name:[0-9]*: hint: \|^$name: hint: " "$work/out" |
-    grep -v ': hint: question [0-9]* names "\|: hint: ".*" is the right answer of ' >"$work/hints" || true
-  [ -s "$work/hints" ] && fail "$name has hints: $(cat "$work/hints")"
+  grep -qx "$name: no hints" "$work/out" || fail "$name has hints: $(cat "$work/out")"
 done
 
 # --- the broken fixture: the whole report ---------------------------------
