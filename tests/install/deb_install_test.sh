@@ -46,11 +46,23 @@ fi
 
 [ -f "$deb" ] || fail "no package at $deb (made by the test install.debian_package)"
 
-we_installed=yes
-dpkg -i "$deb" >"$work/dpkg.log" 2>&1 || {
-  cat "$work/dpkg.log" >&2
-  fail "dpkg -i failed"
+# dpkg with its arguments; while another program (apt-get of a set-up, say)
+# holds dpkg's lock, tried again each second for up to 60 seconds.
+run_dpkg() {
+  tries=60
+  until dpkg "$@" >"$work/dpkg.log" 2>&1; do
+    tries=$((tries - 1))
+    if [ "$tries" -gt 0 ] && grep -q 'lock' "$work/dpkg.log"; then
+      sleep 1
+      continue
+    fi
+    cat "$work/dpkg.log" >&2
+    fail "dpkg $* failed"
+  done
 }
+
+we_installed=yes
+run_dpkg -i "$deb"
 installed || fail "dpkg -i left quorvane not installed"
 dpkg-query -L quorvane >"$work/files"
 
@@ -62,10 +74,7 @@ if echo "$out" | grep -E ': (error|warning):' >&2; then
   fail "desktop-file-validate warns on $entry"
 fi
 
-dpkg -r quorvane >"$work/dpkg.log" 2>&1 || {
-  cat "$work/dpkg.log" >&2
-  fail "dpkg -r failed"
-}
+run_dpkg -r quorvane
 we_installed=
 installed && fail "dpkg -r left quorvane installed"
 
