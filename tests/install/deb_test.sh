@@ -76,6 +76,10 @@ sed -n '/^License: Expat$/,$p' "$root/usr/share/doc/quorvane/copyright" | sed '1
 sed '1,/^Copyright/d' "$source/LICENSE" | sed '1{/^$/d}' >"$work/LICENSE"
 diff -u "$work/LICENSE" "$work/licence" >&2 || fail "the copyright file's Expat text is not LICENSE's"
 
+# Every override of lintian's tags comes after a comment that gives its reason.
+awk '/^#/ { reason = 1; next } /^[^[:space:]]/ && !reason { print; bad = 1 } { reason = 0 } END { exit bad }' \
+  "$root/usr/share/lintian/overrides/quorvane" >&2 || fail "a lintian override without its reason above it"
+
 # The changelog's top entry is the package's version.
 version=$(gzip -dc "$root/usr/share/doc/quorvane/changelog.Debian.gz" | sed -n '1s/^quorvane (\([^)]*\)).*/\1/p')
 [ "$version" = "$(field Version)" ] || fail "the changelog's top entry is '$version', the package's version $(field Version)"
