@@ -5,6 +5,7 @@
 
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
+#include "quiz/QuestionLayout.hpp"
 #include "quiz/TestRun.hpp"
 
 namespace quorvane {
@@ -27,221 +28,122 @@ std::string normalized(std::string text) {
     return text;
 }
 
-// Walks the marker lines in file order, as a question is written: AA, its text,
-// QQ, its choices, CC, one answer line, and the next AA. The quiz accepts a file
-// exactly when its markers run AA QQ CC ... AA QQ CC AA with one line between
-// each CC and the next AA, within its tables; any other order is reported
-// where it is first seen, and the walk goes on from there.
-class Checker {
+std::string question(int number) {
+    return "question " + std::to_string(number);
+}
+
+std::string breakMessage(const FormatBreakAt& at) {
+    const std::string fromLine =
+        question(at.question) + " (from line " + std::to_string(at.questionLine) + ")";
+    const std::string closing = ": the last question needs an AA line after its answer";
+    switch (at.kind) {
+        case FormatBreak::choicesBeforeFirstQuestion:
+            return "QQ line before the first AA line";
+        case FormatBreak::answerBeforeFirstQuestion:
+            return "CC line before the first AA line";
+        case FormatBreak::questionBeforeChoices:
+            return "AA line, but " + fromLine + " has no QQ line";
+        case FormatBreak::answerBeforeChoices:
+            return "CC line, but " + fromLine + " has no QQ line";
+        case FormatBreak::questionBeforeAnswer:
+            return "AA line, but " + fromLine + " has no CC line";
+        case FormatBreak::secondChoicesMarker:
+            return "a second QQ line in " + fromLine;
+        case FormatBreak::choicesAfterAnswer:
+            return "QQ line after the CC line of " + fromLine +
+                   ": the next question needs its AA line first";
+        case FormatBreak::secondAnswerMarker:
+            return "a second CC line in " + fromLine;
+        case FormatBreak::noAnswerLine:
+            return "AA line right after the CC line of " + question(at.question) +
+                   ": a question has one answer line after its CC line";
+        case FormatBreak::secondAnswerLine:
+            return "a second answer line in " + question(at.question) +
+                   ": a question has one answer line, then the next AA line";
+        case FormatBreak::emptyFile:
+            return "the file is empty";
+        case FormatBreak::noQuestionMarker:
+            return "no AA line in the file";
+        case FormatBreak::onlyQuestionMarker:
+            return "the only AA line: a file needs a question (AA, text, QQ, choices, CC, "
+                   "answer) and an AA line after the last answer";
+        case FormatBreak::endsInChoices:
+            return "the file ends in the choices of " + fromLine + closing;
+        case FormatBreak::endsAtAnswerMarker:
+            return "the file ends at the CC line of " + question(at.question) + closing;
+        case FormatBreak::noClosingMarker:
+            return "no AA line after this answer" + closing;
+        case FormatBreak::tooManyQuestions:
+            return question(kMaxQuestions + 1) + ": the quiz holds at most " +
+                   std::to_string(kMaxQuestions) + " questions";
+        case FormatBreak::tooManyLines:
+            return "line " + std::to_string(kMaxLines + 1) + ": the quiz reads at most " +
+                   std::to_string(kMaxLines) + " lines";
+        case FormatBreak::tooManyTextLines:
+            return "question-text line " + std::to_string(kMaxTextLines + 1) +
+                   " of the file: the quiz holds at most " + std::to_string(kMaxTextLines);
+        case FormatBreak::tooManyChoiceLines:
+            return "choice line " + std::to_string(kMaxChoiceLines + 1) +
+                   " of the file: the quiz holds at most " + std::to_string(kMaxChoiceLines);
+    }
+    return "a break of the question file format";
+}
+
+// The problems of one file, from the format's walk: its breaks in words, and
+// what of each question does not fit the screen or cannot be answered.
+class Checker : public FormatReader {
   public:
     Checker(const std::vector<std::string>& lines, QuestionCheck& result)
         : lines_(lines), result_(result) {}
 
     void run();
 
-  private:
-    enum class Place { beforeFirstQuestion, text, choices, answer };
+    void textLines(int from, int to) override { checkLines(from, to, kTextRule); }
+    void choiceLines(int from, int to) override { checkLines(from, to, kChoiceRule); }
+    void wholeQuestion(const WholeQuestion& question) override;
+    void formatBreak(const FormatBreakAt& at) override {
+        add(at.line, ProblemKind::format, breakMessage(at));
+    }
 
+  private:
     const std::string& line(int number) const {
         return lines_[static_cast<std::size_t>(number - 1)];
     }
-    int lineCount() const { return static_cast<int>(lines_.size()); }
-    std::string question() const { return "question " + std::to_string(question_); }
-    std::string questionFromLine() const {
-        return question() + " (from line " + std::to_string(aLine_) + ")";
-    }
-
     void add(int line, ProblemKind kind, std::string message) {
         result_.problems.push_back({line, kind, std::move(message)});
     }
-    void breakFormat(int line, std::string message) {
-        add(line, ProblemKind::format, std::move(message));
-        broken_ = true;
-    }
 
-    void onQuestionMarker(int i);
-    void onChoicesMarker(int i);
-    void onAnswerMarker(int i);
-    void atEnd();
     struct LineRule {
-        const char* name;       // of one line, in a problem's message
-        std::size_t longest;    // characters that fit the screen
-        const char* where;      // where they fit
-        const char* tableName;  // the file's table of such lines
-        int capacity;
+        const char* name;     // of one line, in a problem's message
+        std::size_t longest;  // characters that fit the screen
+        const char* where;    // where they fit
     };
-    static constexpr LineRule kTextRule{"text line", kLongestTextLine, "the screen",
-                                        "question-text line", kMaxTextLines};
-    static constexpr LineRule kChoiceRule{"choice", kLongestChoice, "from column 20", "choice line",
-                                          kMaxChoiceLines};
-    void checkLines(int from, int to, const LineRule& rule, int& tableTotal);
-    void checkQuestion();
-    void checkAnswer(const std::string& answer, int at);
+    static constexpr LineRule kTextRule{"text line", layout::kLongestTextLine, "the screen"};
+    static constexpr LineRule kChoiceRule{"choice", layout::kLongestChoice, "from column 20"};
+    void checkLines(int from, int to, const LineRule& rule);
+    void checkAnswer(const WholeQuestion& question);
 
     const std::vector<std::string>& lines_;
     QuestionCheck& result_;
-    Place place_ = Place::beforeFirstQuestion;
-    int question_ = 0;  // the number of the question being read, from its AA line
-    int aLine_ = 0;
-    int qLine_ = 0;
-    int cLine_ = 0;
-    bool broken_ = false;  // this question breaks the format: its whole is not checked
-    std::vector<int> aLines_;
-    int textTotal_ = 0;
-    int choiceTotal_ = 0;
 };
 
 void Checker::run() {
-    for (int i = 1; i <= lineCount(); ++i) {
+    for (int i = 1; i <= static_cast<int>(lines_.size()); ++i) {
         if (line(i).find('\n') != std::string::npos) {
             add(i, ProblemKind::screen,
                 "a line feed without a carriage return before it, which the quiz shows as a "
                 "character: question files need CR LF line ends");
         }
-        switch (markerOf(line(i))) {
-            case Marker::question:
-                onQuestionMarker(i);
-                break;
-            case Marker::choices:
-                onChoicesMarker(i);
-                break;
-            case Marker::answer:
-                onAnswerMarker(i);
-                break;
-            case Marker::none:
-                break;
-        }
     }
-    atEnd();
+    walkQuestionFormat(lines_, *this);
     std::stable_sort(
         result_.problems.begin(), result_.problems.end(),
         [](const QuestionProblem& a, const QuestionProblem& b) { return a.line < b.line; });
 }
 
-void Checker::onQuestionMarker(int i) {
-    aLines_.push_back(i);
-    switch (place_) {
-        case Place::beforeFirstQuestion:
-            break;
-        case Place::text:
-            breakFormat(i, "AA line, but " + questionFromLine() + " has no QQ line");
-            break;
-        case Place::choices:
-            breakFormat(i, "AA line, but " + questionFromLine() + " has no CC line");
-            break;
-        case Place::answer: {
-            const int answerLines = i - cLine_ - 1;
-            if (answerLines == 0) {
-                breakFormat(i, "AA line right after the CC line of " + question() +
-                                   ": a question has one answer line after its CC line");
-            } else if (answerLines > 1) {
-                breakFormat(cLine_ + 2,
-                            "a second answer line in " + question() +
-                                ": a question has one answer line, then the next AA line");
-            } else if (!broken_) {
-                checkQuestion();
-            }
-            break;
-        }
-    }
-    ++question_;
-    aLine_ = i;
-    qLine_ = 0;
-    cLine_ = 0;
-    broken_ = false;
-    place_ = Place::text;
-}
-
-void Checker::onChoicesMarker(int i) {
-    switch (place_) {
-        case Place::beforeFirstQuestion:
-            breakFormat(i, "QQ line before the first AA line");
-            break;
-        case Place::text:
-            checkLines(aLine_ + 1, i - 1, kTextRule, textTotal_);
-            qLine_ = i;
-            place_ = Place::choices;
-            break;
-        case Place::choices:
-            breakFormat(i, "a second QQ line in " + questionFromLine());
-            break;
-        case Place::answer:
-            breakFormat(i, "QQ line after the CC line of " + questionFromLine() +
-                               ": the next question needs its AA line first");
-            // Read on as the choices of a question whose AA line is missing.
-            qLine_ = i;
-            place_ = Place::choices;
-            break;
-    }
-}
-
-void Checker::onAnswerMarker(int i) {
-    switch (place_) {
-        case Place::beforeFirstQuestion:
-            breakFormat(i, "CC line before the first AA line");
-            break;
-        case Place::text:
-            breakFormat(i, "CC line, but " + questionFromLine() + " has no QQ line");
-            cLine_ = i;
-            place_ = Place::answer;
-            break;
-        case Place::choices:
-            checkLines(qLine_ + 1, i - 1, kChoiceRule, choiceTotal_);
-            cLine_ = i;
-            place_ = Place::answer;
-            break;
-        case Place::answer:
-            breakFormat(i, "a second CC line in " + questionFromLine());
-            cLine_ = i;
-            break;
-    }
-}
-
-void Checker::atEnd() {
-    const std::string closing = ": the last question needs an AA line after its answer";
-    // A question already reported as broken is not reported again for how it ends.
-    const Place place = broken_ ? Place::text : place_;
-    switch (place) {
-        case Place::beforeFirstQuestion:
-            add(1, ProblemKind::format,
-                lineCount() == 0 ? "the file is empty" : "no AA line in the file");
-            break;
-        case Place::text:
-            // The AA line that closes the file; what follows it is never shown.
-            if (question_ == 1) {
-                add(aLine_, ProblemKind::format,
-                    "the only AA line: a file needs a question (AA, text, QQ, choices, CC, "
-                    "answer) and an AA line after the last answer");
-            }
-            break;
-        case Place::choices:
-            add(lineCount(), ProblemKind::format,
-                "the file ends in the choices of " + questionFromLine() + closing);
-            break;
-        case Place::answer:
-            if (cLine_ == lineCount()) {
-                add(cLine_, ProblemKind::format,
-                    "the file ends at the CC line of " + question() + closing);
-            } else {
-                add(cLine_ + 1, ProblemKind::format, "no AA line after this answer" + closing);
-            }
-            break;
-    }
-    if (aLines_.size() > static_cast<std::size_t>(kMaxQuestions) + 1) {
-        add(aLines_[kMaxQuestions], ProblemKind::format,
-            "question " + std::to_string(kMaxQuestions + 1) + ": the quiz holds at most " +
-                std::to_string(kMaxQuestions) + " questions");
-    }
-    if (lineCount() > kMaxLines) {
-        add(kMaxLines + 1, ProblemKind::format,
-            "line " + std::to_string(kMaxLines + 1) + ": the quiz reads at most " +
-                std::to_string(kMaxLines) + " lines");
-    }
-}
-
 // The text lines or the choices of a question, from line `from` to `to`: each
-// must fit the screen, and all of them the file's table of their kind.
-void Checker::checkLines(int from, int to, const LineRule& rule, int& tableTotal) {
+// must fit the screen.
+void Checker::checkLines(int from, int to, const LineRule& rule) {
     for (int i = from; i <= to; ++i) {
         if (line(i).size() > rule.longest) {
             add(i, ProblemKind::screen,
@@ -249,42 +151,38 @@ void Checker::checkLines(int from, int to, const LineRule& rule, int& tableTotal
                     " characters: at most " + std::to_string(rule.longest) + " fit " + rule.where);
         }
     }
-    const int count = std::max(0, to - from + 1);
-    if (tableTotal <= rule.capacity && tableTotal + count > rule.capacity) {
-        breakFormat(from + rule.capacity - tableTotal,
-                    std::string(rule.tableName) + " " + std::to_string(rule.capacity + 1) +
-                        " of the file: the quiz holds at most " + std::to_string(rule.capacity));
-    }
-    tableTotal += count;
 }
 
-// A whole question: its text, choices and single answer line are known.
-void Checker::checkQuestion() {
-    const int t = qLine_ - aLine_ - 1;
-    const int h = cLine_ - qLine_ - 1;
-    if (t == 0) add(aLine_, ProblemKind::screen, question() + " has no text line");
-    if (t + h > kMostTextAndChoiceLines) {
-        add(aLine_, ProblemKind::screen,
-            question() + " has " + counted(t, "text line", "text lines") + " and " +
+void Checker::wholeQuestion(const WholeQuestion& whole) {
+    const int t = whole.textCount();
+    const int h = whole.choiceCount();
+    if (t == 0)
+        add(whole.aMarkerLine, ProblemKind::screen, question(whole.number) + " has no text line");
+    if (t + h > layout::kMostTextAndChoiceLines) {
+        add(whole.aMarkerLine, ProblemKind::screen,
+            question(whole.number) + " has " + counted(t, "text line", "text lines") + " and " +
                 counted(h, "choice", "choices") + ": at most " +
-                std::to_string(kMostTextAndChoiceLines) +
+                std::to_string(layout::kMostTextAndChoiceLines) +
                 " together leave the answer prompt below them");
     }
-    checkAnswer(line(cLine_ + 1), cLine_ + 1);
-    result_.wholeQuestions.push_back({question_, aLine_, qLine_, cLine_});
+    checkAnswer(whole);
+    result_.wholeQuestions.push_back(whole);
 }
 
-void Checker::checkAnswer(const std::string& answer, int at) {
+void Checker::checkAnswer(const WholeQuestion& whole) {
+    const int at = whole.answerLine();
+    const std::string& answer = line(at);
     if (answer.empty()) {
         add(at, ProblemKind::answer,
             "empty answer line: the quiz never judges an empty answer, so the question "
             "can never be answered");
         return;
     }
-    if (answer.size() > kLongestAnswer) {
+    if (answer.size() > layout::kLongestAnswer) {
         add(at, ProblemKind::screen,
             "answer of " + std::to_string(answer.size()) + " characters: at most " +
-                std::to_string(kLongestAnswer) + " fit when the quiz shows the correct answer");
+                std::to_string(layout::kLongestAnswer) +
+                " fit when the quiz shows the correct answer");
     }
     // The answer line drops the blanks around a typed answer, refuses a comma
     // and takes a double quote for quoting.
@@ -308,13 +206,13 @@ void Checker::checkAnswer(const std::string& answer, int at) {
     if (answer.size() == 1 && isLetter(answer[0])) {
         const std::string letter = normalized(answer);
         bool named = false;
-        for (int i = qLine_ + 1; i < cLine_ && !named; ++i) {
+        for (int i = whole.qMarkerLine + 1; i < whole.cMarkerLine && !named; ++i) {
             named = choiceLabel(line(i)) == letter[0];
         }
         if (!named) {
             add(at, ProblemKind::answer,
-                "answer " + quoted(answer) + " names no choice: no choice line of " + question() +
-                    " begins with " + quoted(letter + ")"));
+                "answer " + quoted(answer) + " names no choice: no choice line of " +
+                    question(whole.number) + " begins with " + quoted(letter + ")"));
         }
     }
 }

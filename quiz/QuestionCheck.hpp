@@ -6,18 +6,9 @@
 #include <vector>
 
 #include "quiz/LineReader.hpp"
+#include "quiz/QuestionFormat.hpp"
 
 namespace quorvane {
-
-// What fits the 80 x 25 screen, from where asking a question puts each part.
-// A text line is centred at column floor((80 - length) / 2), which must be 1 or more.
-inline constexpr std::size_t kLongestTextLine = 78;
-// A choice starts at column 20; a longer one wraps to column 1 of the next row.
-inline constexpr std::size_t kLongestChoice = 80 - 20 + 1;
-// A revealed answer follows "The correct answer was " (23 characters) at column 25.
-inline constexpr std::size_t kLongestAnswer = 80 - (25 + 23) + 1;
-// The prompt goes to row T + H + 13; below row 23 it moves up to row 18, onto the question.
-inline constexpr int kMostTextAndChoiceLines = 23 - 13;
 
 enum class ProblemKind {
     format,  // the quiz rejects the file
@@ -31,17 +22,6 @@ struct QuestionProblem {
     std::string message;
 };
 
-// A question whose markers are in order, with its one answer line: the
-// questions the checker looks at whole, and which the author hints speak of.
-struct WholeQuestion {
-    int number = 0;  // from 1, in file order
-    int aMarkerLine = 0;
-    int qMarkerLine = 0;
-    int cMarkerLine = 0;
-
-    int answerLine() const { return cMarkerLine + 1; }
-};
-
 // What an author needs to know about one question file.
 struct QuestionCheck {
     long contentTotal = 0;
@@ -51,7 +31,8 @@ struct QuestionCheck {
     int questionCount = 0;
     // In line order.
     std::vector<QuestionProblem> problems;
-    // In file order.
+    // The questions the checker looks at whole, and which the author hints
+    // speak of, in file order.
     std::vector<WholeQuestion> wholeQuestions;
 
     // Whether the quiz rejects the file whatever its total.

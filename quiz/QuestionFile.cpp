@@ -6,72 +6,36 @@ namespace quorvane {
 
 namespace {
 
-// Records each marker line in the next slot of its kind, as long as the tables
-// have room; returns false for a file with more markers than questions fit.
-bool recordMarkers(TestRun& run, int& qCount, int& cCount) {
-    run.aMarkerCount = 0;
-    qCount = 0;
-    cCount = 0;
-    for (int i = 1; i <= run.lineCount; ++i) {
-        switch (markerOf(run.line(i))) {
-            case Marker::question:
-                // One AA more than there are questions: the closing one.
-                if (run.aMarkerCount == kMaxQuestions + 1) return false;
-                ++run.aMarkerCount;
-                if (run.aMarkerCount <= kMaxQuestions)
-                    run.question(run.aMarkerCount).aMarkerLine = i;
-                run.closingMarkerLine = i;
-                break;
-            case Marker::choices:
-                if (qCount == kMaxQuestions) return false;
-                run.question(++qCount).qMarkerLine = i;
-                break;
-            case Marker::answer:
-                if (cCount == kMaxQuestions) return false;
-                run.question(++cCount).cMarkerLine = i;
-                break;
-            case Marker::none:
-                break;
-        }
-    }
-    return true;
-}
+// The question records of a file, filled from the format's walk; a file that
+// leaves the format anywhere is rejected.
+class Indexer : public FormatReader {
+  public:
+    explicit Indexer(TestRun& run) : run_(run) {}
 
-// Whether the recorded markers make whole questions in order (text, choices, a
-// single answer line each) that fit the round's tables.
-bool formsQuestions(TestRun& run, int qCount, int cCount) {
-    const int n = run.questionCount;
-    if (n < 1 || qCount != n || cCount != n) return false;
-    int textTotal = 0;
-    int choiceTotal = 0;
-    for (int k = 1; k <= n; ++k) {
-        QuestionRecord& record = run.question(k);
-        const int nextAMarker = k < n ? run.question(k + 1).aMarkerLine : run.closingMarkerLine;
-        record.textCount = record.qMarkerLine - record.aMarkerLine - 1;
-        record.choiceCount = record.cMarkerLine - record.qMarkerLine - 1;
-        record.answerCount = nextAMarker - record.cMarkerLine - 1;
-        if (record.textCount < 0 || record.choiceCount < 0 || record.answerCount != 1) return false;
-        textTotal += record.textCount;
-        choiceTotal += record.choiceCount;
+    void wholeQuestion(const WholeQuestion& question) override {
+        // Beyond the table the walk tells a break, which rejects the file.
+        if (question.number > kMaxQuestions) return;
+        QuestionRecord& record = run_.question(question.number);
+        record.aMarkerLine = question.aMarkerLine;
+        record.qMarkerLine = question.qMarkerLine;
+        record.cMarkerLine = question.cMarkerLine;
+        record.textCount = question.textCount();
+        record.choiceCount = question.choiceCount();
+        record.answerCount = 1;
+        questionCount_ = question.number;
     }
-    // n answer lines, one per question, always fit the answer table.
-    return textTotal <= kMaxTextLines && choiceTotal <= kMaxChoiceLines;
-}
+    void formatBreak(const FormatBreakAt&) override { rejected_ = true; }
+
+    bool rejected() const { return rejected_; }
+    int questionCount() const { return questionCount_; }
+
+  private:
+    TestRun& run_;
+    bool rejected_ = false;
+    int questionCount_ = 0;
+};
 
 }  // namespace
-
-Marker markerOf(std::string_view line) {
-    if (line.size() < 2) return Marker::none;
-    const std::string_view pair = line.substr(0, 2);
-    if (pair == "AA" || pair == "aa") return Marker::question;
-    if (pair == "QQ" || pair == "qq") return Marker::choices;
-    if (pair == "CC" || pair == "cc") return Marker::answer;
-    return Marker::none;
-}
-
-bool isPlaceholder(std::string_view choice) {
-    return choice == "XXX" || choice == "xxx";
-}
 
 FileVerdict loadQuestionFile(TestRun& run, std::string_view fileName) {
     run.fileName = fileName;
@@ -91,14 +55,18 @@ FileVerdict loadQuestionFile(TestRun& run, std::string_view fileName) {
 }
 
 FileVerdict indexQuestions(TestRun& run) {
-    int qCount = 0;
-    int cCount = 0;
-    const bool fits = recordMarkers(run, qCount, cCount);
-    run.questionCount = run.aMarkerCount - 1;
-    if (!fits || !formsQuestions(run, qCount, cCount)) return FileVerdict::rejected;
+    Indexer indexer(run);
+    walkQuestionFormat(std::span(run.lines.data(), static_cast<std::size_t>(run.lineCount)),
+                       indexer);
+    if (indexer.rejected()) return FileVerdict::rejected;
 
-    run.remainingCount = run.questionCount;
-    for (int k = 1; k <= run.questionCount; ++k) run.question(k).pending = true;
+    // A file in the format: every question whole, then the closing AA line.
+    const int n = indexer.questionCount();
+    run.questionCount = n;
+    run.aMarkerCount = n + 1;
+    run.closingMarkerLine = run.question(n).cMarkerLine + 2;
+    run.remainingCount = n;
+    for (int k = 1; k <= n; ++k) run.question(k).pending = true;
     return FileVerdict::accepted;
 }
 

@@ -5,6 +5,7 @@
 
 #include "quiz/AcceptedTotals.hpp"
 #include "quiz/LineReader.hpp"
+#include "quiz/QuestionFormat.hpp"
 #include "quiz/TestRun.hpp"
 
 namespace quorvane {
@@ -27,15 +28,6 @@ inline constexpr long kLargestAcceptedTotal =
 // which no question file holds, and reading on would let a huge or sparse file
 // (whose holes read as NUL bytes) hold the quiz for as long as reading it takes.
 inline constexpr long kMaxFileBytes = 1L << 20;
-
-enum class Marker { none, question, choices, answer };
-
-// Which marker a line is: "AA"/"aa" opens a question, "QQ"/"qq" opens its
-// choices, "CC"/"cc" its answer; the rest of the line does not matter.
-Marker markerOf(std::string_view line);
-
-// A choice line that takes a row but is not shown.
-bool isPlaceholder(std::string_view choice);
 
 // Whether the quiz takes a question file, or rejects it as altered. Reading
 // and indexing only tell; the test's flow shows the rejection (TestFlow).
