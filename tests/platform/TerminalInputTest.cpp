@@ -26,8 +26,7 @@ class TerminalInputTest : public ::testing::Test {
 
     // Sends `bytes` at the current time and reads them.
     void send(std::string_view bytes) {
-        ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()),
-                  static_cast<ssize_t>(bytes.size()));
+        ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         input_->read();
     }
     void after(int ms) {
