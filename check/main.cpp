@@ -39,7 +39,7 @@ constexpr std::string_view kUsage =
     "question's text is, or holds whole, that of a question in another FILE; a\n"
     "question's right answer stands whole in another question of any FILE (both\n"
     "named); one answer is right in three or more questions of a file.\n"
-    "quorvane(6) says exactly what counts.\n"
+    "quorvane-check(1) says exactly what counts.\n"
     "\n"
     "The quiz accepts only the content totals of the question files in data/ that\n"
     "it was built with, and so does this check: after changing a shipped file,\n"
