@@ -22,6 +22,11 @@ namespace {
 
 constexpr int kMinColumns = Screen::kColumns;
 constexpr int kMinRows = Screen::kRows - 1;  // row 25 holds only the hidden key line
+// The form of the terminal's answer to u7 that TerminalInput reads: every
+// description here that can be asked (xterm, screen, tmux, rxvt, st) has it.
+constexpr std::string_view kCursorReportForm = "\033[%i%d;%dR";
+// How long the program waits for that answer when it leaves the alternate screen.
+constexpr int kCursorAnswerMs = 500;
 constexpr std::string_view kEnlarge =
     "Please enlarge the terminal to at least 80 columns and 24 rows.";
 
@@ -54,7 +59,8 @@ Terminal::Terminal()
     : description_(device_.out()),
       modes_(device_.in()),
       writer_(frameStringsOf(description_)),
-      input_(device_.in(), KeyDecoder(description_.keys(), localeKeyCharset())),
+      input_(device_.in(), KeyDecoder(description_.keys(), localeKeyCharset()), monotonicMillis,
+             modes_.suspendCharacter()),
       alternateScreen_(description_.has(enterAlternateScreen)) {
     modes_.watchSignals(device_.out(), giveBackStrings());
     takeOver();
@@ -64,13 +70,60 @@ Terminal::~Terminal() {
     close(Afterwards::shell);
 }
 
-// Raw modes, the alternate screen and keypad mode, and a whole new picture.
+// A write that fails means the terminal has gone (EIO): the program ends as
+// a hang-up ends it, at its next look at the signals.
+void Terminal::send(std::string_view bytes) {
+    if (!bytes.empty() && !writeAll(device_.out(), bytes)) modes_.stopFor(SIGHUP);
+}
+
+// Raw modes, the alternate screen and keypad mode, and a whole new picture
+// (at the start, the program's first screen is that picture).
+//
+// Until it is known whether the alternate screen works, the terminal is
+// asked where its cursor is just before the switch (its answer comes in
+// with the keys): see returnToNormalScreen.
 void Terminal::takeOver() {
     modes_.setRaw();
-    writeAll(device_.out(), description_.text(enterAlternateScreen) + description_.text(keypadOn));
+    std::string bytes;
+    if (alternateScreen_ && !alternateScreenWorks_ && description_.has(askCursor) &&
+        description_.text(cursorReport) == kCursorReportForm) {
+        input_.expectCursorReport();
+        bytes = description_.text(askCursor);
+    }
+    send(bytes + description_.text(enterAlternateScreen) + description_.text(keypadOn));
     open_ = true;
     readSize();
-    drawAll();
+    if (drawn_ || tooSmall_) drawAll();
+}
+
+// Some terminals offer an alternate screen that does nothing: GNU screen's
+// description has one, but screen's default (`altscreen off`) ignores the
+// switch, and mosh's terminal has none at all. Leaving it then brings
+// nothing back, and the last screen written out again on the "normal" screen
+// would stand twice. So the first time it is left, the switch is checked
+// where the terminal answered at the start: the cursor goes to a place other
+// than where it was before the switch, the alternate screen is left, and the
+// terminal is asked again. Back where it was before: the switch works. Still
+// at the new place: it did nothing, and from then on the program behaves as
+// on a terminal without an alternate screen. No answer (in half a second, a
+// terminal's round trip even over a slow link): as before, it is trusted.
+// Returns whether the normal screen is back.
+bool Terminal::returnToNormalScreen() {
+    const std::string leave = description_.text(leaveAlternateScreen);
+    const auto before = input_.cursorReport();
+    if (alternateScreenWorks_ || !before) {
+        send(leave);
+        alternateScreenWorks_ = alternateScreenWorks_.value_or(true);
+        return *alternateScreenWorks_;
+    }
+    const TerminalInput::CursorPosition elsewhere{before->row == 1 ? 2 : 1, 1};
+    input_.expectCursorReport();
+    send(description_.text(moveTo, elsewhere.row - 1, elsewhere.column - 1) + leave +
+         description_.text(askCursor));
+    const auto after = input_.awaitCursorReport(kCursorAnswerMs);
+    alternateScreenWorks_ = !(after && *after == elsewhere);
+    if (!*alternateScreenWorks_) alternateScreen_ = false;
+    return *alternateScreenWorks_;
 }
 
 // What puts the terminal's own settings back: normal attributes, the cursor,
@@ -108,16 +161,17 @@ void Terminal::drawNotice() {
     for (int row = 0; row < std::min(static_cast<int>(lines.size()), rows_); ++row) {
         bytes += description_.text(moveTo, row, 0) + lines[static_cast<std::size_t>(row)];
     }
-    writeAll(device_.out(), bytes);
+    send(bytes);
 }
 
 void Terminal::show(const Screen& screen, Cursor cursor) {
     wanted_ = screen;
     wantedCursor_ = cursor;
     if (!open_ || tooSmall_) return;
+    drawn_ = true;
     const std::string bytes =
         writer_.update(picture_, wanted_, wantedCursor_, std::min(Screen::kRows, rows_));
-    if (!bytes.empty()) writeAll(device_.out(), bytes);
+    if (!bytes.empty()) send(bytes);
 }
 
 std::optional<Key> Terminal::nextKey() {
@@ -135,7 +189,7 @@ void Terminal::discardKeys() {
 }
 
 void Terminal::beep() {
-    if (open_) writeAll(device_.out(), description_.text(Capability::beep));
+    if (open_) send(description_.text(Capability::beep));
 }
 
 void Terminal::idle(int ms, IdleEnd end) {
@@ -154,12 +208,24 @@ void Terminal::idle(int ms, IdleEnd end) {
 }
 
 void Terminal::readKeys() {
-    if (open_) input_.read();
+    if (!open_) return;
+    input_.read();
+    if (input_.gone()) modes_.stopFor(SIGHUP);
 }
 
+// The suspend character suspends as SIGTSTP does; where nothing could
+// continue the process (an orphaned group), both mean nothing, as the kernel
+// decides for its own suspend key.
 void Terminal::actOnSignals() {
     if (modes_.stopSignal() != 0) throw SignalStop(modes_.stopSignal());
-    if (modes_.suspendAsked()) suspend();
+    if (input_.takeSuspend()) modes_.askSuspend();
+    if (modes_.suspendAsked()) {
+        if (modes_.canStop()) {
+            suspend();
+        } else {
+            modes_.cancelSuspend();
+        }
+    }
     const bool resumed = modes_.resumed();
     if (modes_.resized() || resumed) {
         readSize();
@@ -170,11 +236,17 @@ void Terminal::actOnSignals() {
 // Gives the terminal back to the shell while stopped, as at the end, and
 // takes it again when resumed: the terminal may have been used meanwhile, so
 // everything is drawn again.
+//
+// It is never stopped in the program's modes: a terminal that refuses the
+// modes as found has gone, and the program ends as on a hang-up instead.
 void Terminal::suspend() {
-    std::string bytes = description_.text(attributesOff);
-    if (!alternateScreen_) bytes += description_.text(moveTo, rows_ - 1, 0);
-    writeAll(device_.out(), bytes + giveBackStrings());
-    modes_.restore();
+    send(description_.text(attributesOff) + description_.text(cursorNormal) +
+         description_.text(keypadOff));
+    if (!alternateScreen_ || !returnToNormalScreen()) send(description_.text(moveTo, rows_ - 1, 0));
+    if (!modes_.restore()) {
+        modes_.stopFor(SIGHUP);
+        return;
+    }
     modes_.suspendProcess();
     modes_.resumed();
     takeOver();
@@ -183,7 +255,7 @@ void Terminal::suspend() {
 void Terminal::close(Afterwards next) {
     if (!open_) return;
     open_ = false;
-    writeAll(device_.out(), description_.text(attributesOff));
+    send(description_.text(attributesOff));
     finishOnScreen(next);
     modes_.restore();
     modes_.stopWatching();
@@ -195,14 +267,13 @@ void Terminal::close(Afterwards next) {
 void Terminal::finishOnScreen(Afterwards next) {
     const std::string restore = description_.text(cursorNormal) + description_.text(keypadOff);
     const TerminalStrings& strings = writer_.strings();
-    if (alternateScreen_) {
-        writeAll(device_.out(), restore + description_.text(leaveAlternateScreen) +
-                                    lastScreenText(strings, wanted_, next));
+    if (alternateScreen_ && returnToNormalScreen()) {
+        send(restore + lastScreenText(strings, wanted_, next));
         return;
     }
     const std::string bytes =
         tooSmall_ ? description_.clearScreen() : lastScreenInPlace(strings, wanted_, next, rows_);
-    writeAll(device_.out(), bytes + restore);
+    send(bytes + restore);
 }
 
 void Terminal::waitForKeyAfterClose(int settleMs) {

@@ -46,7 +46,9 @@ class Terminal : public Display {
     void waitForKeyAfterClose(int settleMs);
 
   private:
+    void send(std::string_view bytes);
     void takeOver();
+    bool returnToNormalScreen();
     std::string giveBackStrings() const;
     void drawAll();
     void drawNotice();
@@ -65,7 +67,11 @@ class Terminal : public Display {
     FrameWriter writer_;
     TerminalInput input_;
     bool alternateScreen_ = false;
+    // Whether leaving the alternate screen was seen to bring the normal one
+    // back (or to do nothing); not yet known until the first time it is left.
+    std::optional<bool> alternateScreenWorks_;
     bool open_ = false;
+    bool drawn_ = false;  // a screen of the program's has been shown
     int rows_ = Screen::kRows;
     int columns_ = Screen::kColumns;
     bool tooSmall_ = false;

@@ -35,6 +35,8 @@ constexpr std::array<CapabilityName, kCapabilityCount> kCapabilityNames = {{
     {Capability::home, "home"},
     {Capability::clearBelow, "ed"},
     {Capability::clearLineEnd, "el"},
+    {Capability::askCursor, "u7"},
+    {Capability::cursorReport, "u6"},
     {Capability::moveTo, "cup"},
     {Capability::foreground, "setaf"},
     {Capability::background, "setab"},

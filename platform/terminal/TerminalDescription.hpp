@@ -34,6 +34,8 @@ enum class Capability : std::size_t {
     home,                  // home
     clearBelow,            // ed
     clearLineEnd,          // el
+    askCursor,             // u7: the terminal answers with the cursor's position
+    cursorReport,          // u6: the form of that answer (read, never sent)
     moveTo,                // cup (row, column), counted from 0
     foreground,            // setaf (colour)
     background,            // setab (colour)

@@ -1,42 +1,43 @@
 #include "terminal/TerminalInput.hpp"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
 namespace quorvane {
 
-namespace {
+TerminalInput::TerminalInput(int fd, KeyDecoder decoder, Now now,
+                             std::optional<unsigned char> suspendByte)
+    : fd_(fd), decoder_(std::move(decoder)), now_(std::move(now)), suspendByte_(suspendByte) {}
 
-// Keys a terminal can send beyond this many waiting are dropped, as a full PC
-// keyboard buffer drops them.
-constexpr std::size_t kMaxTypeAhead = 4096;
-
-}  // namespace
-
-TerminalInput::TerminalInput(int fd, KeyDecoder decoder, Now now)
-    : fd_(fd), decoder_(std::move(decoder)), now_(std::move(now)) {}
-
+// An error other than an interruption (EIO once it hung up) means the
+// terminal has gone.
 void TerminalInput::read() {
+    if (gone_) return;
     char buffer[4096];
-    ssize_t got = 0;
-    while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
-        pending_.append(buffer, static_cast<std::size_t>(got));
-        decodePending(false);
-        // The wait for the rest of a key counts from its last byte.
-        pendingSinceMs_ = now_();
+    for (;;) {
+        const ssize_t got = ::read(fd_, buffer, sizeof buffer);
+        if (got > 0) {
+            pending_.append(buffer, static_cast<std::size_t>(got));
+            decodePending(false);
+            // The wait for the rest of a key counts from its last byte.
+            pendingSinceMs_ = now_();
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) gone_ = true;
+        break;
     }
     if (!pending_.empty() && escapeWaitLeft() == 0) decodePending(true);
 }
 
 std::optional<Key> TerminalInput::take() {
-    if (keys_.empty()) return std::nullopt;
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 void TerminalInput::discard() {
@@ -44,14 +45,46 @@ void TerminalInput::discard() {
     keys_.clear();
 }
 
-TerminalInput::Woken TerminalInput::wait(int ms, int wakeFd) const {
+bool TerminalInput::takeSuspend() {
+    return std::exchange(suspendTyped_, false);
+}
+
+void TerminalInput::expectCursorReport() {
+    reportExpected_ = true;
+    report_.reset();
+}
+
+std::optional<TerminalInput::CursorPosition> TerminalInput::awaitCursorReport(int ms) {
+    // The wait itself is real time (poll), so is its deadline.
+    const std::int64_t deadline = monotonicMillis() + ms;
+    for (;;) {
+        read();
+        if (report_ || gone_) return report_;
+        const std::int64_t left = deadline - monotonicMillis();
+        if (left <= 0) return std::nullopt;
+        wait(static_cast<int>(left), -1);
+    }
+}
+
+// Any of POLLHUP, POLLERR and POLLNVAL means the terminal has gone, also
+// together with POLLIN: a terminal that hung up stays readable (at its end of
+// file) for ever, and taking the 0 bytes a read then returns for "no key yet"
+// would wake every wait at once and spin. So does readable with nothing to
+// read, which in the program's modes (a read never waits) is that end of file;
+// it is counted here, at the wait, since between two waits the terminal may
+// have been given back and read by another program.
+TerminalInput::Woken TerminalInput::wait(int ms, int wakeFd) {
     const int timeout = pending_.empty() ? ms : std::min(ms, escapeWaitLeft());
     pollfd waits[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     poll(waits, wakeFd >= 0 ? 2 : 1, timeout);
+    const short events = waits[0].revents;
+    int waiting = 0;
+    if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||
+        ((events & POLLIN) != 0 && (ioctl(fd_, FIONREAD, &waiting) != 0 || waiting == 0))) {
+        gone_ = true;
+    }
     Woken woken;
-    // A terminal that hung up without a SIGHUP would wake every wait at once.
-    woken.hungUp = (waits[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 &&
-                   (waits[0].revents & POLLIN) == 0;
+    woken.hungUp = gone_;
     woken.signalled = (waits[1].revents & POLLIN) != 0;
     return woken;
 }
@@ -59,12 +92,51 @@ TerminalInput::Woken TerminalInput::wait(int ms, int wakeFd) const {
 void TerminalInput::decodePending(bool complete) {
     std::string_view rest = pending_;
     while (!rest.empty()) {
+        if (reportExpected_) {
+            const int report = cursorReportLength(rest, complete);
+            if (report < 0) break;
+            if (report > 0) {
+                rest.remove_prefix(static_cast<std::size_t>(report));
+                continue;
+            }
+        }
         const KeyDecoder::Result result = decoder_.decode(rest, complete);
         if (result.length == 0) break;
-        if (result.key && keys_.size() < kMaxTypeAhead) keys_.push_back(*result.key);
+        if (result.length == 1 && suspendByte_ &&
+            static_cast<unsigned char>(rest.front()) == *suspendByte_) {
+            suspendTyped_ = true;
+        } else if (result.key) {
+            keys_.push(*result.key);
+        }
         rest.remove_prefix(result.length);
     }
     pending_.erase(0, pending_.size() - rest.size());
+}
+
+int TerminalInput::cursorReportLength(std::string_view bytes, bool complete) {
+    if (bytes.size() < 2 || bytes[0] != '\033' || bytes[1] != '[') {
+        return bytes == "\033" && !complete ? -1 : 0;
+    }
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    for (std::size_t i = 2; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c >= '0' && c <= '9' && numbers[which] < 10000) {
+            numbers[which] = numbers[which] * 10 + (c - '0');
+            digits = true;
+        } else if (c == ';' && which == 0 && digits) {
+            which = 1;
+            digits = false;
+        } else if (c == 'R' && which == 1 && digits) {
+            report_ = CursorPosition{numbers[0], numbers[1]};
+            reportExpected_ = false;
+            return static_cast<int>(i + 1);
+        } else {
+            return 0;
+        }
+    }
+    return complete ? 0 : -1;
 }
 
 int TerminalInput::escapeWaitLeft() const {

@@ -2,12 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "console/Key.hpp"
+#include "console/KeyQueue.hpp"
 #include "system/SystemClock.hpp"
 #include "terminal/KeyDecoder.hpp"
 
@@ -18,16 +18,30 @@ namespace quorvane {
 // key of several bytes may arrive in pieces, so bytes that begin a longer key
 // wait for the rest; after kEscDelayMs without another byte they are taken as
 // they stand (a lone Esc is then the Esc key).
+//
+// Besides keys, the terminal's bytes tell three things: that it has gone (a
+// hang-up: end of file, or an error),
+// that the suspend character was typed, and where the cursor is, when the
+// program asked.
 class TerminalInput {
   public:
     static constexpr int kEscDelayMs = 25;
+
+    // A cursor position the terminal reported, counted from 1.
+    struct CursorPosition {
+        int row = 0;
+        int column = 0;
+        friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
+    };
 
     // Milliseconds on a monotonic clock, for the Esc wait.
     using Now = std::function<std::int64_t()>;
 
     // Reads from `fd`, which reads without waiting; `now` is the monotonic
-    // clock (a manual one in tests).
-    TerminalInput(int fd, KeyDecoder decoder, Now now = monotonicMillis);
+    // clock (a manual one in tests); `suspendByte` is the terminal's suspend
+    // character, if it has one.
+    TerminalInput(int fd, KeyDecoder decoder, Now now = monotonicMillis,
+                  std::optional<unsigned char> suspendByte = {});
 
     // Reads every byte waiting and decodes the whole keys among them.
     void read();
@@ -36,6 +50,20 @@ class TerminalInput {
     // Drops every key read so far, also the start of one cut short.
     void discard();
 
+    // The terminal has gone: it will send nothing more.
+    bool gone() const { return gone_; }
+    // Whether the suspend character came since the last look.
+    bool takeSuspend();
+
+    // The next report of the form ESC [ row ; column R is the cursor's
+    // position, not a key (the same bytes are Shift-F3 and the like, which
+    // are not looked for meanwhile).
+    void expectCursorReport();
+    // The position reported since expectCursorReport, if it came.
+    std::optional<CursorPosition> cursorReport() const { return report_; }
+    // Reads until the report comes, for at most `ms`, or the terminal goes.
+    std::optional<CursorPosition> awaitCursorReport(int ms);
+
     // What ended a wait, besides the time running out.
     struct Woken {
         bool hungUp = false;     // the terminal is gone: it will send nothing more
@@ -43,18 +71,26 @@ class TerminalInput {
     };
     // Waits up to `ms` for a byte from the terminal or on `wakeFd` (-1 for
     // none), and no longer than the wait for the rest of a key that began.
-    Woken wait(int ms, int wakeFd) const;
+    Woken wait(int ms, int wakeFd);
 
   private:
     void decodePending(bool complete);
+    // The length of a cursor report at the start of `bytes`: 0 if there is
+    // none, -1 while it may still become one.
+    int cursorReportLength(std::string_view bytes, bool complete);
     int escapeWaitLeft() const;
 
     int fd_;
     KeyDecoder decoder_;
     Now now_;
+    std::optional<unsigned char> suspendByte_;
     std::string pending_;  // bytes read that do not make a whole key yet
     std::int64_t pendingSinceMs_ = 0;
-    std::deque<Key> keys_;
+    KeyQueue keys_;
+    bool gone_ = false;
+    bool suspendTyped_ = false;
+    bool reportExpected_ = false;
+    std::optional<CursorPosition> report_;
 };
 
 }  // namespace quorvane

@@ -1,5 +1,6 @@
 #include "terminal/TerminalModes.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,7 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace quorvane {
 
@@ -32,6 +36,15 @@ constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kTerminalSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 
+// Sets the modes, again after a signal interrupted the call (TCSADRAIN waits
+// for the output to drain, and a signal may come meanwhile).
+bool setModes(int fd, int when, const termios& modes) {
+    while (tcsetattr(fd, when, &modes) != 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
 void wake() {
     if (gWakePipe[1] >= 0) {
         const char byte = 0;
@@ -49,8 +62,13 @@ void onStopSignal(int signal) {
 void onTerminalSignal(int signal) {
     const int saved = errno;
     if (signal == SIGWINCH) gResized = 1;
+    // Of a stop and a continue, the later one counts: a continue that comes
+    // before the program got round to stopping cancels the stop.
     if (signal == SIGTSTP) gSuspend = 1;
-    if (signal == SIGCONT) gResumed = 1;
+    if (signal == SIGCONT) {
+        gSuspend = 0;
+        gResumed = 1;
+    }
     wake();
     errno = saved;
 }
@@ -59,7 +77,7 @@ void onCrash(int signal) {
     if (gResetFd >= 0) {
         [[maybe_unused]] const auto ignored = write(gResetFd, gReset, gResetLength);
     }
-    if (gHaveFoundModes) tcsetattr(gModesFd, TCSANOW, &gFoundModes);
+    if (gHaveFoundModes) setModes(gModesFd, TCSANOW, gFoundModes);
     ::signal(signal, SIG_DFL);
     raise(signal);
 }
@@ -68,6 +86,9 @@ void install(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    // The terminal's handlers do not interrupt one another, so the later of a
+    // stop and a continue is always the one noted.
+    for (const int blocked : kTerminalSignals) sigaddset(&action.sa_mask, blocked);
     action.sa_flags = 0;  // no SA_RESTART: a wait must wake for the note
     sigaction(signal, &action, nullptr);
 }
@@ -75,6 +96,38 @@ void install(int signal, void (*handler)(int)) {
 template <std::size_t N>
 void installAll(const int (&signals)[N], void (*handler)(int)) {
     for (const int signal : signals) install(signal, handler);
+}
+
+// What /proc says of a process: its parent, group and session.
+struct ProcessStat {
+    pid_t parent = 0;
+    pid_t group = 0;
+    pid_t session = 0;
+};
+
+std::optional<ProcessStat> processStat(pid_t pid) {
+    if (pid <= 0) return std::nullopt;
+    char path[32];
+    std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    char text[512];
+    const ssize_t length = read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (length <= 0) return std::nullopt;
+    text[length] = '\0';
+    // The name in parentheses may hold anything, so the fields count from its end.
+    const char* after = std::strrchr(text, ')');
+    ProcessStat stat;
+    int parent = 0;
+    int group = 0;
+    int session = 0;
+    if (after == nullptr || std::sscanf(after + 1, " %*c %d %d %d", &parent, &group, &session) != 3)
+        return std::nullopt;
+    stat.parent = parent;
+    stat.group = group;
+    stat.session = session;
+    return stat;
 }
 
 bool take(volatile sig_atomic_t& note) {
@@ -104,11 +157,42 @@ void TerminalModes::setRaw() {
     raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw.c_cc[VMIN] = 0;
     raw.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSADRAIN, &raw);
+    setModes(fd_, TCSADRAIN, raw);
 }
 
-void TerminalModes::restore() {
-    if (gHaveFoundModes) tcsetattr(fd_, TCSADRAIN, &gFoundModes);
+bool TerminalModes::restore() {
+    return !gHaveFoundModes || setModes(fd_, TCSADRAIN, gFoundModes);
+}
+
+std::optional<unsigned char> TerminalModes::suspendCharacter() const {
+    if (!gHaveFoundModes || (gFoundModes.c_lflag & ISIG) == 0) return std::nullopt;
+    const cc_t character = gFoundModes.c_cc[VSUSP];
+    if (character == _POSIX_VDISABLE) return std::nullopt;
+    return character;
+}
+
+// The kernel's own rule for a stop from the terminal: a process group none
+// of whose members has its parent in another group of the same session (an
+// orphaned group) has no shell that could continue it, so the stop is
+// dropped. Every member counts: under `make run` the quiz's parent is a
+// shell in its own group, and make's parent the user's shell.
+bool TerminalModes::canStop() const {
+    const pid_t group = getpgrp();
+    const pid_t session = getsid(0);
+    DIR* processes = opendir("/proc");
+    if (processes == nullptr) return true;
+    bool held = false;
+    while (const dirent* entry = readdir(processes)) {
+        const auto member = processStat(std::atoi(entry->d_name));
+        if (!member || member->group != group) continue;
+        const auto parent = processStat(member->parent);
+        if (parent && parent->group != group && parent->session == session) {
+            held = true;
+            break;
+        }
+    }
+    closedir(processes);
+    return held;
 }
 
 void TerminalModes::watchSignals(int outFd, std::string_view crashReset) {
@@ -145,18 +229,41 @@ void TerminalModes::stopFor(int signal) {
 bool TerminalModes::resized() {
     return take(gResized);
 }
-bool TerminalModes::suspendAsked() {
-    return take(gSuspend);
+bool TerminalModes::suspendAsked() const {
+    return gSuspend != 0;
 }
 bool TerminalModes::resumed() {
     return take(gResumed);
 }
 
-void TerminalModes::suspendProcess() {
-    ::signal(SIGTSTP, SIG_DFL);
-    raise(SIGTSTP);
+// The stop is raised with the terminal's signals blocked and takes effect as
+// they are unblocked, unless a continue came since the stop was asked for:
+// a continue drops a pending stop, and its own note cancels the request, so
+// the program never stays stopped after the last continue.
+bool TerminalModes::suspendProcess() {
+    sigset_t terminal;
+    sigset_t previous;
+    sigemptyset(&terminal);
+    for (const int signal : kTerminalSignals) sigaddset(&terminal, signal);
+    pthread_sigmask(SIG_BLOCK, &terminal, &previous);
+    const bool stop = gSuspend != 0;
+    gSuspend = 0;
+    if (stop) {
+        ::signal(SIGTSTP, SIG_DFL);
+        raise(SIGTSTP);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     // Here once a SIGCONT let the process go on.
     install(SIGTSTP, onTerminalSignal);
+    return stop;
+}
+
+void TerminalModes::askSuspend() {
+    gSuspend = 1;
+}
+
+void TerminalModes::cancelSuspend() {
+    gSuspend = 0;
 }
 
 void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {
@@ -165,7 +272,7 @@ void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {
     quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
-    tcsetattr(fd_, TCSANOW, &quiet);
+    setModes(fd_, TCSANOW, quiet);
     const timespec settle{settleMs / 1000, (settleMs % 1000) * 1000000L};
     nanosleep(&settle, nullptr);
     tcflush(fd_, TCIFLUSH);

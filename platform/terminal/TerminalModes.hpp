@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace quorvane {
@@ -21,8 +22,16 @@ class TerminalModes {
     // Keys one at a time as typed, with no echo and no signals from keys (Ctrl-C
     // is a key), and reads that never wait.
     void setRaw();
-    // The modes as found.
-    void restore();
+    // The modes as found; false when the terminal refused them (it is gone).
+    bool restore();
+
+    // The suspend character of the modes as found (VSUSP, normally Ctrl-Z),
+    // which arrives as a byte while the program's modes are set; none where
+    // the terminal has none or its signal characters were off.
+    std::optional<unsigned char> suspendCharacter() const;
+    // Whether a stop would be kept: false for an orphaned process group,
+    // which nothing could continue (the kernel drops such a stop).
+    bool canStop() const;
 
     // Catches the stop signals (which stay caught until the end, so that a key
     // wait after the end still ends on them), the resize, suspend and resume
@@ -40,11 +49,17 @@ class TerminalModes {
     int stopSignal() const;
     void stopFor(int signal);  // a hang-up seen without its signal
     bool resized();
-    bool suspendAsked();
+    // A stop asked for (SIGTSTP or the suspend key) and not yet cancelled by
+    // a later continue; suspendProcess takes it.
+    bool suspendAsked() const;
+    void askSuspend();  // the suspend key
+    void cancelSuspend();
     bool resumed();
 
-    // Stops the process as the suspend key would and returns once it goes on.
-    void suspendProcess();
+    // Stops the process, as the suspend key would, unless a continue since
+    // the stop was asked for cancelled it; returns once the process goes on,
+    // and whether it stopped.
+    bool suspendProcess();
 
     // Waits for one key without echo on the modes as found, after a pause of
     // `settleMs` and dropping every key typed so far; also the rest of a key

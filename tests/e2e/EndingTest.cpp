@@ -97,6 +97,10 @@ TEST_F(FailureStop, TheBreakReportStartsAtTheCursorOverTheRowsBelow) {
     term().type("abc");
     ASSERT_TRUE(term().waitForText(18, 44, "abc"));
     term().press(VtKey::Left);
+    // Ctrl-C drops the keys still waiting before it: the Left key is taken first.
+    ASSERT_TRUE(term().waitUntil("the cursor on the c", [](const VtScreen& s) {
+        return s.cursor == Position{18, 46};
+    }));
     term().ctrl('c');
 
     ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));

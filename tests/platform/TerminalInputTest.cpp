@@ -1,10 +1,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "terminal/TerminalInput.hpp"
 
@@ -28,6 +31,11 @@ class TerminalInputTest : public ::testing::Test {
     void send(std::string_view bytes) {
         ASSERT_EQ(write(fds_[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
         input_->read();
+    }
+    std::vector<Key> keys() {
+        std::vector<Key> taken;
+        while (auto key = input_->take()) taken.push_back(*key);
+        return taken;
     }
     void after(int ms) {
         nowMs_ += ms;
@@ -77,6 +85,95 @@ TEST_F(TerminalInputTest, DiscardDropsKeysAndTheStartOfOne) {
     EXPECT_EQ(input_->take(), Key::character('A'));
     EXPECT_FALSE(input_->hasKey());
 }
+
+TEST_F(TerminalInputTest, TheSuspendCharacterIsNoKey) {
+    input_.emplace(
+        fds_[0], KeyDecoder({}), [this] { return nowMs_; }, 0x1A);
+    send(
+        "a\x1A"
+        "b");
+    EXPECT_TRUE(input_->takeSuspend());
+    EXPECT_FALSE(input_->takeSuspend()) << "each suspend character is taken once";
+    EXPECT_EQ(keys(), (std::vector<Key>{Key::character('a'), Key::character('b')}));
+
+    // Without a suspend character of the terminal's, Ctrl-Z is a key like another.
+    input_.emplace(fds_[0], KeyDecoder({}), [this] { return nowMs_; });
+    send("\x1A");
+    EXPECT_FALSE(input_->takeSuspend());
+    EXPECT_EQ(keys(), std::vector<Key>{Key::character(0x1A)});
+}
+
+// The answer to "where is the cursor?" comes in among the keys typed.
+TEST_F(TerminalInputTest, ACursorReportExpectedIsTakenFromAmongTheKeys) {
+    input_->expectCursorReport();
+    send("x\033[12;");
+    EXPECT_FALSE(input_->cursorReport());
+    send("5Ry\033[3;4R");
+    ASSERT_TRUE(input_->cursorReport());
+    EXPECT_EQ(*input_->cursorReport(), (TerminalInput::CursorPosition{12, 5}));
+    // Once it came, the same bytes are a key again (one the decoder does not know).
+    EXPECT_EQ(keys(), (std::vector<Key>{Key::character('x'), Key::character('y'),
+                                        Key::extended(keys::kUnknown)}));
+}
+
+// The wait loop on a terminal that has gone: every wait ends at once, so the
+// program must see the end rather than take "nothing read" for "no key yet".
+struct GoneCase {
+    const char* name;
+    // Makes a descriptor whose terminal has gone; returns it.
+    int (*make)();
+    bool open;  // the descriptor is open, for the test to close
+};
+
+void PrintTo(const GoneCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+int ptyWhoseMasterClosed() {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
+    const int flags = fcntl(slave, F_GETFL);
+    fcntl(slave, F_SETFL, flags | O_NONBLOCK);
+    close(master);
+    return slave;
+}
+
+int pipeWhoseWriterClosed() {
+    int ends[2];
+    if (pipe2(ends, O_NONBLOCK) != 0) return -1;
+    close(ends[1]);
+    return ends[0];
+}
+
+int closedDescriptor() {
+    const int fd = dup(STDERR_FILENO);
+    close(fd);
+    return fd;
+}
+
+class TerminalGone : public ::testing::TestWithParam<GoneCase> {};
+
+TEST_P(TerminalGone, TheWaitEndsAndTheInputSaysSo) {
+    const int fd = GetParam().make();
+    ASSERT_GE(fd, 0);
+    TerminalInput input(fd, KeyDecoder({}));
+    input.read();
+    const TerminalInput::Woken woken = input.wait(10000, -1);
+    input.read();
+    EXPECT_TRUE(woken.hungUp);
+    EXPECT_TRUE(input.gone());
+    EXPECT_TRUE(input.wait(10000, -1).hungUp) << "every later wait ends at once, saying why";
+    EXPECT_FALSE(input.hasKey());
+    if (GetParam().open) close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Descriptors, TerminalGone,
+    ::testing::Values(GoneCase{"PseudoTerminalWhoseMasterClosed", ptyWhoseMasterClosed, true},
+                      GoneCase{"PipeWhoseWriterClosed", pipeWhoseWriterClosed, true},
+                      GoneCase{"ClosedDescriptor", closedDescriptor, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace quorvane
