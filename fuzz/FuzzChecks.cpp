@@ -415,18 +415,14 @@ void checkLineInput(Bytes bytes) {
 namespace {
 
 // Decodes every key of `pending` that needs no more bytes; what is left waits.
-void decodeReady(const KeyDecoder& decoder, std::string& pending, bool complete,
+void decodeReady(const KeyDecoder& decoder, std::string& pending, MoreBytes more,
                  std::vector<Key>& keys) {
-    std::string_view rest = pending;
-    while (!rest.empty()) {
-        const KeyDecoder::Result result = decoder.decode(rest, complete);
-        require(result.length <= rest.size(), "a key uses only the bytes read");
-        require(result.length > 0 || !complete, "once no more bytes come, every byte is decoded");
-        if (result.length == 0) break;
-        if (result.key) keys.push_back(*result.key);
-        rest.remove_prefix(result.length);
-    }
-    pending = std::string(rest);
+    const KeyDecoder::Keys decoded = decoder.decodeAll(pending, more);
+    require(decoded.length <= pending.size(), "keys use only the bytes read");
+    require(decoded.length == pending.size() || more == MoreBytes::mayFollow,
+            "once no more bytes come, every byte is decoded");
+    keys.insert(keys.end(), decoded.keys.begin(), decoded.keys.end());
+    pending.erase(0, decoded.length);
 }
 
 }  // namespace
@@ -444,15 +440,15 @@ void checkKeyBytes(Bytes bytes) {
 
     std::vector<Key> whole;
     std::string pending = sent;
-    decodeReady(decoder, pending, false, whole);
-    decodeReady(decoder, pending, true, whole);
+    decodeReady(decoder, pending, MoreBytes::mayFollow, whole);
+    decodeReady(decoder, pending, MoreBytes::none, whole);
 
     std::vector<Key> inTwo;
     pending = sent.substr(0, cut);
-    decodeReady(decoder, pending, false, inTwo);
+    decodeReady(decoder, pending, MoreBytes::mayFollow, inTwo);
     pending += sent.substr(cut);
-    decodeReady(decoder, pending, false, inTwo);
-    decodeReady(decoder, pending, true, inTwo);
+    decodeReady(decoder, pending, MoreBytes::mayFollow, inTwo);
+    decodeReady(decoder, pending, MoreBytes::none, inTwo);
     require(whole == inTwo, "the keys do not depend on where the reads cut the bytes");
     require(whole.size() <= sent.size(), "no more keys than bytes");
 }

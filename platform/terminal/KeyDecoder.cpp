@@ -83,8 +83,20 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, KeyCharset charset
     sequences_.insert(sequences_.end(), variants.begin(), variants.end());
 }
 
-KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, bool complete) const {
+KeyDecoder::Keys KeyDecoder::decodeAll(std::string_view bytes, MoreBytes more) const {
+    Keys decoded;
+    while (decoded.length < bytes.size()) {
+        const Result result = decode(bytes.substr(decoded.length), more);
+        if (result.length == 0) break;
+        if (result.key) decoded.keys.push_back(*result.key);
+        decoded.length += result.length;
+    }
+    return decoded;
+}
+
+KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, MoreBytes more) const {
     if (bytes.empty()) return {};
+    const bool complete = more == MoreBytes::none;
     const auto first = static_cast<unsigned char>(bytes[0]);
     if (first == static_cast<unsigned char>(kEsc)) return decodeEscape(bytes, complete);
     if (first == '\r' || first == '\n') return {1, Key::character(keys::kEnter)};

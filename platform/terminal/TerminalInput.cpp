@@ -24,7 +24,7 @@ void TerminalInput::read() {
         const ssize_t got = ::read(fd_, buffer, sizeof buffer);
         if (got > 0) {
             pending_.append(buffer, static_cast<std::size_t>(got));
-            decodePending(false);
+            decodePending(MoreBytes::mayFollow);
             // The wait for the rest of a key counts from its last byte.
             pendingSinceMs_ = now_();
             continue;
@@ -33,7 +33,7 @@ void TerminalInput::read() {
         if (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK) gone_ = true;
         break;
     }
-    if (!pending_.empty() && escapeWaitLeft() == 0) decodePending(true);
+    if (!pending_.empty() && escapeWaitLeft() == 0) decodePending(MoreBytes::none);
 }
 
 std::optional<Key> TerminalInput::take() {
@@ -89,18 +89,18 @@ TerminalInput::Woken TerminalInput::wait(int ms, int wakeFd) {
     return woken;
 }
 
-void TerminalInput::decodePending(bool complete) {
+void TerminalInput::decodePending(MoreBytes more) {
     std::string_view rest = pending_;
     while (!rest.empty()) {
         if (reportExpected_) {
-            const int report = cursorReportLength(rest, complete);
+            const int report = cursorReportLength(rest, more);
             if (report < 0) break;
             if (report > 0) {
                 rest.remove_prefix(static_cast<std::size_t>(report));
                 continue;
             }
         }
-        const KeyDecoder::Result result = decoder_.decode(rest, complete);
+        const KeyDecoder::Result result = decoder_.decode(rest, more);
         if (result.length == 0) break;
         if (result.length == 1 && suspendByte_ &&
             static_cast<unsigned char>(rest.front()) == *suspendByte_) {
@@ -113,7 +113,8 @@ void TerminalInput::decodePending(bool complete) {
     pending_.erase(0, pending_.size() - rest.size());
 }
 
-int TerminalInput::cursorReportLength(std::string_view bytes, bool complete) {
+int TerminalInput::cursorReportLength(std::string_view bytes, MoreBytes more) {
+    const bool complete = more == MoreBytes::none;
     if (bytes.size() < 2 || bytes[0] != '\033' || bytes[1] != '[') {
         return bytes == "\033" && !complete ? -1 : 0;
     }

@@ -74,10 +74,10 @@ class TerminalInput {
     Woken wait(int ms, int wakeFd);
 
   private:
-    void decodePending(bool complete);
+    void decodePending(MoreBytes more);
     // The length of a cursor report at the start of `bytes`: 0 if there is
     // none, -1 while it may still become one.
-    int cursorReportLength(std::string_view bytes, bool complete);
+    int cursorReportLength(std::string_view bytes, MoreBytes more);
     int escapeWaitLeft() const;
 
     int fd_;

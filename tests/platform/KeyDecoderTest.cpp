@@ -39,23 +39,6 @@ KeyCharset latin1() {
     return charset;
 }
 
-struct Decoded {
-    std::vector<Key> keys;
-    std::size_t waiting = 0;  // bytes left for more to come
-};
-
-Decoded decodeAll(const KeyDecoder& decoder, std::string_view bytes, bool complete) {
-    Decoded decoded;
-    while (!bytes.empty()) {
-        const KeyDecoder::Result result = decoder.decode(bytes, complete);
-        if (result.length == 0) break;
-        if (result.key) decoded.keys.push_back(*result.key);
-        bytes.remove_prefix(result.length);
-    }
-    decoded.waiting = bytes.size();
-    return decoded;
-}
-
 constexpr Key ch(char c) {
     return Key::character(static_cast<std::uint8_t>(c));
 }
@@ -67,53 +50,64 @@ constexpr Key kUnknown = Key::extended(keys::kUnknown);
 struct Row {
     const char* name;
     std::string bytes;
-    bool complete;  // no more bytes follow (the wait for them is over)
+    MoreBytes more;
     std::vector<Key> keys;
     std::size_t waiting = 0;
     bool utf8 = true;
 };
 
 const std::vector<Row> kRows = {
-    {"PlainLetters", "ab1", false, {ch('a'), ch('b'), ch('1')}},
-    {"EnterAsCrOrLf", "\r\n", false, {ch(keys::kEnter), ch(keys::kEnter)}},
-    {"BackspaceAsDelOrCtrlH", "\177\b", false, {ch(keys::kBackspace), ch(keys::kBackspace)}},
-    {"CtrlCIsACharacter", "\003", false, {ch(keys::kCtrlC)}},
-    {"ZeroByteIsAKey", std::string(1, '\0'), false, {kUnknown}},
-    {"DescriptionsCursorKey", "\033OA", false, {ext(keys::kUp)}},
+    {"PlainLetters", "ab1", MoreBytes::mayFollow, {ch('a'), ch('b'), ch('1')}},
+    {"EnterAsCrOrLf", "\r\n", MoreBytes::mayFollow, {ch(keys::kEnter), ch(keys::kEnter)}},
+    {"BackspaceAsDelOrCtrlH",
+     "\177\b",
+     MoreBytes::mayFollow,
+     {ch(keys::kBackspace), ch(keys::kBackspace)}},
+    {"CtrlCIsACharacter", "\003", MoreBytes::mayFollow, {ch(keys::kCtrlC)}},
+    {"ZeroByteIsAKey", std::string(1, '\0'), MoreBytes::mayFollow, {kUnknown}},
+    {"DescriptionsCursorKey", "\033OA", MoreBytes::mayFollow, {ext(keys::kUp)}},
     {"CommonVariants",
      "\033[B\033OC\033[D\033[1~\033[4~\033[7~\033[8~\033[F\033[2~\033[5~\033[6~",
-     false,
+     MoreBytes::mayFollow,
      {ext(keys::kDown), ext(keys::kRight), ext(keys::kLeft), ext(keys::kHome), ext(keys::kEnd),
       ext(keys::kHome), ext(keys::kEnd), ext(keys::kEnd), ext(keys::kInsert), ext(keys::kPageUp),
       ext(keys::kPageDown)}},
     {"FunctionKeysOfEveryKind",
      "\033OP\033OS\033[11~\033[15~\033[21~\033[23~\033[24~\033[[A\033[[E",
-     false,
+     MoreBytes::mayFollow,
      {ext(keys::kF1), ext(keys::kF1 + 3), ext(keys::kF1), ext(keys::kF1 + 4), ext(keys::kF10),
       ext(keys::kF11), ext(keys::kF12), ext(keys::kF1), ext(keys::kF1 + 4)}},
     {"KeypadInApplicationMode",
      "\033Op\033Oy\033Om\033OM",
-     false,
+     MoreBytes::mayFollow,
      {ch('0'), ch('9'), ch('-'), ch(keys::kEnter)}},
-    {"DescriptionWinsOverAVariant", "\033Ow", false, {ext(keys::kHome)}},
-    {"SingleByteDescriptionKeysAreLeftToTheBytes", "a", false, {ch('a')}},
-    {"LoneEscWaits", "\033", false, {}, 1},
-    {"LoneEscAfterTheWait", "\033", true, {ch(keys::kEsc)}},
-    {"EscThenALetter", "\033x", false, {ch(keys::kEsc), ch('x')}},
-    {"EscEsc", "\033\033", true, {ch(keys::kEsc), ch(keys::kEsc)}},
-    {"UnfinishedSequenceWaits", "\033[1", false, {}, 3},
-    {"UnfinishedKnownPrefixWaits", "\033[[", false, {}, 3},
-    {"UnfinishedSequenceAfterTheWaitIsOneKey", "\033[12", true, {kUnknown}},
-    {"UnknownCsiIsOneKeyTakenWhole", "\033[1;5Ax", false, {kUnknown, ch('x')}},
-    {"UnknownCsiWithIntermediates", "\033[?1 qy", false, {kUnknown, ch('y')}},
-    {"UnknownSs3WithModifier", "\033O5Pz", false, {kUnknown, ch('z')}},
-    {"SequenceCutShortByAControlByte", "\033[12\rq", false, {kUnknown, ch(keys::kEnter), ch('q')}},
-    {"Utf8InCodePage437", "\xc3\xa9\xe2\x94\x80", false, {ch('\x82'), ch('\xc4')}},
-    {"Utf8OutsideCodePage437IsAKey", "\xe2\x82\xac", false, {kUnknown}},
-    {"Utf8Unfinished", "\xe2\x94", false, {}, 2},
-    {"Utf8UnfinishedAfterTheWaitIsDropped", "\xe2\x94", true, {}},
-    {"BrokenUtf8IsDropped", "\xff\x80\xc3x", false, {ch('x')}},
-    {"Latin1Characters", "\xe9\xfc\xa4", false, {ch('\x82'), ch('\x81'), kUnknown}, 0, false},
+    {"DescriptionWinsOverAVariant", "\033Ow", MoreBytes::mayFollow, {ext(keys::kHome)}},
+    {"SingleByteDescriptionKeysAreLeftToTheBytes", "a", MoreBytes::mayFollow, {ch('a')}},
+    {"LoneEscWaits", "\033", MoreBytes::mayFollow, {}, 1},
+    {"LoneEscAfterTheWait", "\033", MoreBytes::none, {ch(keys::kEsc)}},
+    {"EscThenALetter", "\033x", MoreBytes::mayFollow, {ch(keys::kEsc), ch('x')}},
+    {"EscEsc", "\033\033", MoreBytes::none, {ch(keys::kEsc), ch(keys::kEsc)}},
+    {"UnfinishedSequenceWaits", "\033[1", MoreBytes::mayFollow, {}, 3},
+    {"UnfinishedKnownPrefixWaits", "\033[[", MoreBytes::mayFollow, {}, 3},
+    {"UnfinishedSequenceAfterTheWaitIsOneKey", "\033[12", MoreBytes::none, {kUnknown}},
+    {"UnknownCsiIsOneKeyTakenWhole", "\033[1;5Ax", MoreBytes::mayFollow, {kUnknown, ch('x')}},
+    {"UnknownCsiWithIntermediates", "\033[?1 qy", MoreBytes::mayFollow, {kUnknown, ch('y')}},
+    {"UnknownSs3WithModifier", "\033O5Pz", MoreBytes::mayFollow, {kUnknown, ch('z')}},
+    {"SequenceCutShortByAControlByte",
+     "\033[12\rq",
+     MoreBytes::mayFollow,
+     {kUnknown, ch(keys::kEnter), ch('q')}},
+    {"Utf8InCodePage437", "\xc3\xa9\xe2\x94\x80", MoreBytes::mayFollow, {ch('\x82'), ch('\xc4')}},
+    {"Utf8OutsideCodePage437IsAKey", "\xe2\x82\xac", MoreBytes::mayFollow, {kUnknown}},
+    {"Utf8Unfinished", "\xe2\x94", MoreBytes::mayFollow, {}, 2},
+    {"Utf8UnfinishedAfterTheWaitIsDropped", "\xe2\x94", MoreBytes::none, {}},
+    {"BrokenUtf8IsDropped", "\xff\x80\xc3x", MoreBytes::mayFollow, {ch('x')}},
+    {"Latin1Characters",
+     "\xe9\xfc\xa4",
+     MoreBytes::mayFollow,
+     {ch('\x82'), ch('\x81'), kUnknown},
+     0,
+     false},
 };
 
 class KeyDecoderTable : public ::testing::TestWithParam<Row> {};
@@ -121,9 +115,9 @@ class KeyDecoderTable : public ::testing::TestWithParam<Row> {};
 TEST_P(KeyDecoderTable, TurnsBytesIntoPcKeys) {
     const Row& row = GetParam();
     const KeyDecoder decoder(xtermLikeKeys(), row.utf8 ? KeyCharset{} : latin1());
-    const Decoded decoded = decodeAll(decoder, row.bytes, row.complete);
+    const KeyDecoder::Keys decoded = decoder.decodeAll(row.bytes, row.more);
     EXPECT_EQ(decoded.keys, row.keys);
-    EXPECT_EQ(decoded.waiting, row.waiting);
+    EXPECT_EQ(row.bytes.size() - decoded.length, row.waiting);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, KeyDecoderTable, ::testing::ValuesIn(kRows),
@@ -135,9 +129,9 @@ TEST(KeyDecoder, AKeySplitOverReadsIsTheSameKey) {
     const std::string bytes = "\033[21~";
     for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
         SCOPED_TRACE(cut);
-        EXPECT_EQ(decoder.decode(bytes.substr(0, cut), false).length, 0u);
+        EXPECT_EQ(decoder.decode(bytes.substr(0, cut), MoreBytes::mayFollow).length, 0u);
     }
-    const KeyDecoder::Result whole = decoder.decode(bytes, false);
+    const KeyDecoder::Result whole = decoder.decode(bytes, MoreBytes::mayFollow);
     EXPECT_EQ(whole.length, bytes.size());
     EXPECT_EQ(whole.key, ext(keys::kF10));
 }
