@@ -7,11 +7,16 @@ JOBS ?= $(shell nproc)
 # Most of the tests' time is end-to-end tests waiting in real time (pauses of
 # 2 to 5 seconds), so twice as many tests run at once as there are cores.
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 2 )))
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# The main tree's build type; the sanitizer trees are RelWithDebInfo, for the
+# lines in their reports. CMAKE_FLAGS is added to every tree's configuration,
+# after the build type, so that it can name another.
+BUILD_TYPE ?= Release
+CMAKE_FLAGS ?=
 ifeq ($(CI),true)
 CMAKE_FLAGS += -DQUORVANE_WERROR=ON
 endif
-SAN_CMAKE_FLAGS = $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++
+MAIN_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
+SAN_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 CTEST = ctest --output-on-failure -j $(TEST_JOBS) --test-dir
 
 .PHONY: all setup setup-run build run test test-san test-tsan format-check format clean
@@ -28,13 +33,13 @@ setup-run:
 
 # The whole tree, tests included.
 build: setup
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) -DQUORVANE_TESTS=ON >/dev/null
+	@cmake -S . -B $(BUILD_DIR) $(MAIN_CMAKE_FLAGS) -DQUORVANE_TESTS=ON >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The programs alone (the quiz, and the checker that an install also needs). A tree that `make run` creates has no tests, so that it
 # needs neither GoogleTest nor libvterm; `make test` adds them to it later.
 run: setup-run
-	@cmake -S . -B $(BUILD_DIR) $(CMAKE_FLAGS) \
+	@cmake -S . -B $(BUILD_DIR) $(MAIN_CMAKE_FLAGS) \
 	  $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DQUORVANE_TESTS=OFF) >/dev/null
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane quorvane-check
 	cd data && $(abspath $(BUILD_DIR))/quorvane

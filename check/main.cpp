@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "quiz/QuestionCheck.hpp"
+#include "check/QuestionCheck.hpp"
+#include "check/QuestionHints.hpp"
+#include "check/QuestionPreview.hpp"
 #include "quiz/QuestionFile.hpp"
-#include "quiz/QuestionHints.hpp"
-#include "quiz/QuestionPreview.hpp"
 #include "system/InputFile.hpp"
 #include "system/ProgramEnd.hpp"
 

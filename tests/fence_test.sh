@@ -7,9 +7,9 @@
 #   platform/console    console, system
 #   platform/sound      sound, system
 #   platform/terminal   terminal, console, system
-#   quiz/               quiz, console, sound, system   (never the terminal)
-#   check/              quiz, console, sound, system
-#   app/                every part
+#   quiz/               quiz, console, sound, system   (never the terminal, never check)
+#   check/              check, quiz, console, sound, system
+#   app/                every part but check
 #
 # and only the terminal room includes terminfo's or curses' headers, only the
 # sound room ALSA's. tests/, bench/ and fuzz/ use whatever they test and are
@@ -27,7 +27,8 @@ allowed() {
     platform/console/*) echo "console system" ;;
     platform/sound/*) echo "sound system" ;;
     platform/terminal/*) echo "terminal console system" ;;
-    quiz/* | check/*) echo "quiz console sound system" ;;
+    quiz/*) echo "quiz console sound system" ;;
+    check/*) echo "check quiz console sound system" ;;
     app/*) echo "app quiz terminal console sound system" ;;
   esac
 }

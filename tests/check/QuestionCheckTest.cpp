@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "quiz/QuestionCheck.hpp"
+#include "check/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "support/QuizSupport.hpp"
 

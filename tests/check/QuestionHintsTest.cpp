@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "quiz/QuestionHints.hpp"
+#include "check/QuestionHints.hpp"
 
 namespace quorvane {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "quiz/QuestionPreview.hpp"
+#include "check/QuestionPreview.hpp"
 
 namespace quorvane {
 namespace {

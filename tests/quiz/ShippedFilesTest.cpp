@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "quiz/QuestionCheck.hpp"
+#include "check/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
 #include "support/QuizSupport.hpp"

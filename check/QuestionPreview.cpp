@@ -1,4 +1,4 @@
-#include "quiz/QuestionPreview.hpp"
+#include "check/QuestionPreview.hpp"
 
 #include <memory>
 #include <string_view>
@@ -28,27 +28,23 @@ class SilentMusic : public MusicPlayer {
     void resetMusic() override {}
 };
 
-// A manual clock that keeps the console's screen whenever a pause lets time
-// pass on a screen it has not kept yet: the verdict's pause, then the reveal's.
-class PauseScreens : public Clock {
+// The preview's manual clock, which also keeps the console's screen whenever a
+// pause lets time pass on a screen it has not kept yet: the verdict's pause,
+// then the reveal's. The display's waits for keys move it on without a wait.
+class PauseScreens : public ManualClock {
   public:
-    PauseScreens(ManualClock& clock, const Console& console) : clock_(clock), console_(console) {}
-
-    double now() override { return clock_.now(); }
-    int msToNextTick() override { return clock_.msToNextTick(); }
+    void watch(const Console& console) { console_ = &console; }
     void wait(int ms) override {
-        if (screens_.empty() || !(screens_.back() == console_.screen())) {
-            screens_.push_back(console_.screen());
+        if (screens_.empty() || !(screens_.back() == console_->screen())) {
+            screens_.push_back(console_->screen());
         }
-        clock_.wait(ms);
+        ManualClock::wait(ms);
     }
-    std::int64_t monotonicMicros() override { return clock_.monotonicMicros(); }
 
     const std::vector<Screen>& screens() const { return screens_; }
 
   private:
-    ManualClock& clock_;
-    const Console& console_;
+    const Console* console_ = nullptr;
     std::vector<Screen> screens_;
 };
 
@@ -79,11 +75,11 @@ struct Asking {
 };
 
 Asking askOnce(const std::vector<std::string>& lines, int number, int misses, Typed answer) {
-    ManualClock manualClock;
-    MemoryDisplay display(manualClock);
+    PauseScreens clock;
+    MemoryDisplay display(clock);
     Console console(display);
+    clock.watch(console);
     SilentMusic music;
-    PauseScreens clock(manualClock, console);
     Random random;
     RunContext context{console, music, clock, random};
 

@@ -1,4 +1,4 @@
-#include "quiz/QuestionCheck.hpp"
+#include "check/QuestionCheck.hpp"
 
 #include <algorithm>
 #include <utility>

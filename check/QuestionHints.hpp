@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "quiz/QuestionCheck.hpp"
+#include "check/QuestionCheck.hpp"
 
 namespace quorvane {
 

@@ -1,4 +1,4 @@
-#include "quiz/QuestionHints.hpp"
+#include "check/QuestionHints.hpp"
 
 #include <algorithm>
 #include <cstddef>
