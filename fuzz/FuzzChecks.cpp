@@ -17,6 +17,7 @@
 #include "quiz/RoundOrder.hpp"
 #include "quiz/TestRun.hpp"
 #include "sound/MusicSchedule.hpp"
+#include "support/FormatModel.hpp"
 #include "support/QuizSupport.hpp"
 #include "system/ProgramEnd.hpp"
 #include "terminal/KeyDecoder.hpp"
@@ -66,39 +67,6 @@ void requireSameLines(const TestRun& loaded, const TestRun& direct, int skipped)
     for (int i = 1; i <= direct.lineCount; ++i) {
         require(loaded.line(i + skipped) == direct.line(i), "the loader reads the lines unchanged");
     }
-}
-
-// The question format stated on its own: the markers, in file order, are n
-// times AA QQ CC then one closing AA, each answer the one line between its CC
-// and the next AA, within the tables' capacities.
-bool formatAllows(const TestRun& run) {
-    struct Mark {
-        Marker kind;
-        int line;
-    };
-    std::vector<Mark> marks;
-    for (int i = 1; i <= run.lineCount; ++i) {
-        const Marker kind = markerOf(run.line(i));
-        if (kind != Marker::none) marks.push_back({kind, i});
-    }
-    if (marks.size() < 4 || marks.size() % 3 != 1) return false;
-    const int n = static_cast<int>(marks.size() / 3);
-    if (n > kMaxQuestions) return false;
-    int texts = 0;
-    int choices = 0;
-    for (int k = 0; k < n; ++k) {
-        const Mark& a = marks[3 * k];
-        const Mark& q = marks[3 * k + 1];
-        const Mark& c = marks[3 * k + 2];
-        const Mark& next = marks[3 * k + 3];
-        if (a.kind != Marker::question || q.kind != Marker::choices || c.kind != Marker::answer ||
-            next.kind != Marker::question || next.line != c.line + 2) {
-            return false;
-        }
-        texts += q.line - a.line - 1;
-        choices += c.line - q.line - 1;
-    }
-    return texts <= kMaxTextLines && choices <= kMaxChoiceLines;
 }
 
 void requireIndexed(const TestRun& run) {
@@ -207,7 +175,8 @@ void askEverySlot(InMemory& io, TestRun& run) {
 }
 
 void exerciseAccepted(InMemory& io, TestRun& run) {
-    const bool allowed = formatAllows(run);
+    const bool allowed =
+        testing::formatAllows(std::span(run.lines.data(), static_cast<std::size_t>(run.lineCount)));
     if (indexQuestions(run) == FileVerdict::rejected) {
         require(!allowed, "a file in the question format is not rejected");
         return;

@@ -13,6 +13,7 @@
 
 #include "check/QuestionCheck.hpp"
 #include "quiz/QuestionFile.hpp"
+#include "support/FormatModel.hpp"
 #include "support/QuizSupport.hpp"
 
 namespace quorvane {
@@ -50,6 +51,12 @@ Expected found(const QuestionCheck& check) {
 // Whether the quiz's own indexing rejects these lines (at most 700 of them).
 bool quizRejects(const Lines& lines) {
     return indexQuestions(*testing::runWithLines(lines)) == FileVerdict::rejected;
+}
+
+// Whether the format stated on its own, apart from the walk that the quiz and
+// the check share, rejects them.
+bool formatRejects(const Lines& lines) {
+    return !testing::formatAllows(lines);
 }
 
 Lines question(const Lines& texts, const Lines& choices, const std::string& answer) {
@@ -146,11 +153,13 @@ TEST(QuestionCheckTest, ReportsEachBreakOfTheFormatWhereItShows) {
             if (p.kind == ProblemKind::format) formatProblems.emplace_back(p.line, p.kind);
         }
         EXPECT_EQ(formatProblems, c.problems) << described(check);
-        EXPECT_EQ(check.breaksFormat(), quizRejects(c.lines));
+        EXPECT_EQ(check.breaksFormat(), formatRejects(c.lines));
+        EXPECT_EQ(quizRejects(c.lines), formatRejects(c.lines));
     }
 }
 
-// The check's verdict on the format is the quiz's on any order of marker lines.
+// The verdict of the check and of the quiz on the format is that of the format
+// stated on its own, on any order of marker lines.
 TEST(QuestionCheckTest, BreaksTheFormatExactlyWhenTheQuizRejectsTheFile) {
     const char* const alphabet[] = {"AA", "aa", "QQ", "qq", "CC", "cc", "line", "", "Aa"};
     std::mt19937 generator(20261222);
@@ -163,14 +172,15 @@ TEST(QuestionCheckTest, BreaksTheFormatExactlyWhenTheQuizRejectsTheFile) {
         for (int i = 0; i < n; ++i) lines.emplace_back(alphabet[pick(generator)]);
         // Half the files start as a whole question, so that accepted ones come up too.
         if (round % 2 == 0) lines = concat(closed(kGood), lines);
-        const bool rejects = quizRejects(lines);
+        const bool rejects = formatRejects(lines);
         accepted += !rejects;
         const QuestionCheck check = checkQuestionLines(lines);
-        if (check.breaksFormat() != rejects) {
+        if (check.breaksFormat() != rejects || quizRejects(lines) != rejects) {
             std::string file;
             for (const std::string& line : lines) file += "\n  " + line;
-            ADD_FAILURE() << "the quiz " << (rejects ? "rejects" : "accepts") << ":" << file
-                          << "\nproblems:" << described(check);
+            ADD_FAILURE() << "the format " << (rejects ? "rejects" : "allows") << ":" << file
+                          << "\nthe quiz " << (quizRejects(lines) ? "rejects" : "accepts")
+                          << " it; problems:" << described(check);
             return;
         }
     }
