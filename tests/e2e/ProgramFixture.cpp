@@ -112,6 +112,11 @@ PtySession& ProgramTest::startInShell(const std::string& script) {
     return *session_;
 }
 
+PtySession& ProgramTest::startWith(const LaunchOptions& options) {
+    session_ = std::make_unique<PtySession>(options);
+    return *session_;
+}
+
 void ProgramTest::writeFile(std::string_view name, std::string_view bytes) const {
     dir_.write(std::string(name), bytes);
 }

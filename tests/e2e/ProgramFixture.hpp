@@ -66,6 +66,8 @@ class ProgramTest : public ::testing::Test {
     PtySession& start(int rows = 25, int cols = 80, const std::string& redirection = "");
     // Starts /bin/sh with `script`, in which $0 is the program.
     PtySession& startInShell(const std::string& script);
+    // Starts whatever `options` say, in a terminal of its own.
+    PtySession& startWith(const LaunchOptions& options);
     LaunchOptions launchOptions() const;
     PtySession& term() { return *session_; }
     // A variable of the next start's environment, or none to leave it unset.

@@ -517,6 +517,27 @@ void PtySession::sendSignalToForeground(int signal) {
     if (group > 0) kill(-group, signal);
 }
 
+pid_t PtySession::foregroundGroup() const {
+    return master_ >= 0 ? tcgetpgrp(master_) : -1;
+}
+
+std::string PtySession::slaveName() const {
+    char name[64];
+    return master_ >= 0 && ptsname_r(master_, name, sizeof name) == 0 ? name : "";
+}
+
+void PtySession::hangUp() {
+    if (master_ < 0) return;
+    const char byte = 0;
+    [[maybe_unused]] auto ignored = write(wakePipe_[1], &byte, 1);
+    if (reader_.joinable()) reader_.join();
+    close(master_);
+    master_ = -1;
+    std::lock_guard lock(mutex_);
+    endOfOutput_ = true;
+    changed_.notify_all();
+}
+
 void PtySession::resize(int rows, int cols) {
     {
         std::lock_guard lock(mutex_);

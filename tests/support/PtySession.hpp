@@ -189,6 +189,14 @@ class PtySession {
     void sendSignalToForeground(int signal);
     // Sets the window size; the kernel tells the program with SIGWINCH.
     void resize(int rows, int cols);
+    // The terminal's foreground process group, as the kernel has it.
+    pid_t foregroundGroup() const;
+    // The path of the terminal's slave side, for a program to open.
+    std::string slaveName() const;
+    // Closes the terminal as closing its window does: the reader stops and the
+    // master side is closed. Only the session leader of the terminal gets a
+    // SIGHUP from it; the screen keeps what was shown last.
+    void hangUp();
 
     VtScreen screen() const;
     std::size_t bytesRead() const { return bytesRead_.load(); }
