@@ -164,18 +164,18 @@ class SessionFaults : public ProgramTest {
         term().type("gr");
         ASSERT_TRUE(term().waitForText(16, 44, "gr"));
         term().ctrl('z');
-        ASSERT_TRUE(term().waitUntil("the shell's word that the job stopped", [](const VtScreen& s) {
-            return s.contains("Stopped") && !s.altScreen;
-        }));
+        ASSERT_TRUE(term().waitUntil(
+            "the shell's word that the job stopped",
+            [](const VtScreen& s) { return s.contains("Stopped") && !s.altScreen; }));
         EXPECT_FALSE(inProgramsModes());
 
         term().type("fg\r");
-        ASSERT_TRUE(term().waitUntil("the question with the answer typed so far",
-                                     [](const VtScreen& s) {
-                                         return s.hasText(11, 26, kQuestionText) &&
-                                                s.hasText(16, 25, "Type your answer ? gr ") &&
-                                                s.cursor == Position{16, 46} && s.cursorVisible;
-                                     }));
+        ASSERT_TRUE(
+            term().waitUntil("the question with the answer typed so far", [](const VtScreen& s) {
+                return s.hasText(11, 26, kQuestionText) &&
+                       s.hasText(16, 25, "Type your answer ? gr ") &&
+                       s.cursor == Position{16, 46} && s.cursorVisible;
+            }));
         EXPECT_TRUE(inProgramsModes());
         term().type("een\r");
         ASSERT_TRUE(term().waitForText(18, 25, "Sorry. That is incorrect."));
@@ -204,7 +204,8 @@ class SessionFaults : public ProgramTest {
             EXPECT_FALSE(s.altScreen) << "stopped with the alternate screen up:\n" << s.dump();
             term().type("fg\r");
         } else {
-            EXPECT_TRUE(inProgramsModes()) << "running (" << state << ") with the terminal given back";
+            EXPECT_TRUE(inProgramsModes())
+                << "running (" << state << ") with the terminal given back";
             EXPECT_TRUE(s.altScreen) << s.dump();
         }
         ASSERT_TRUE(waitForMainMenu());
@@ -259,13 +260,15 @@ class SessionFaults : public ProgramTest {
     void moshOnTheLoopback() {
         // mosh-server prints where to connect and the session key, then
         // detaches; its client needs only those.
-        const std::string command =
-            "cd '" + dir_.path().string() +
-            "' && LC_ALL=C.UTF-8 mosh-server new -i 127.0.0.1 -- " + [&] {
-                std::string words;
-                for (const std::string& word : quizThenWait()) words += "'" + word + "' ";
-                return words;
-            }() + "2> mosh-server.err";
+        const std::string command = "cd '" + dir_.path().string() +
+                                    "' && LC_ALL=C.UTF-8 mosh-server new -i 127.0.0.1 -- " +
+                                    [&] {
+                                        std::string words;
+                                        for (const std::string& word : quizThenWait())
+                                            words += "'" + word + "' ";
+                                        return words;
+                                    }() +
+                                    "2> mosh-server.err";
         FILE* server = popen(command.c_str(), "r");
         ASSERT_NE(server, nullptr);
         std::string port;
