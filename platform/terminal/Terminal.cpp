@@ -257,7 +257,8 @@ void Terminal::close(Afterwards next) {
     open_ = false;
     send(description_.text(attributesOff));
     finishOnScreen(next);
-    modes_.restore();
+    // A terminal that refuses its modes back has gone: no key is waited for on it.
+    if (!modes_.restore()) modes_.stopFor(SIGHUP);
     modes_.stopWatching();
 }
 

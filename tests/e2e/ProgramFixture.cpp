@@ -82,6 +82,13 @@ LaunchOptions ProgramTest::launchOptions() const {
     // timing and a machine with a sound card stays quiet.
     dir_.write("home/.asoundrc", "pcm.!default { type null }\n");
     options.environment["HOME"] = (dir_.path() / "home").string();
+    // The sound server's client library, which ALSA's configuration loads to
+    // see whether a server runs, makes its runtime directory there rather
+    // than one more /tmp/pulse-* for every test.
+    const std::filesystem::path runtime = dir_.path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    options.environment["XDG_RUNTIME_DIR"] = runtime.string();
     for (const auto& [name, value] : environment_) {
         if (value) {
             options.environment[name] = *value;
