@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "ProgramFixture.hpp"
+#include "SoundServer.hpp"
 
 namespace quorvane::e2e {
 namespace {
@@ -328,6 +329,41 @@ class SessionFaults : public ProgramTest {
         ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
     }
 
+    // A sound server stopped (SIGSTOP) in the middle of a tune: the quiz goes
+    // on, and its end does not wait for the device write that never returns.
+    void soundServerStoppedDuringATune() {
+        std::string whyNot;
+        const auto server = SoundServer::start(dir_.path() / "sound", whyNot);
+        if (!server) GTEST_SKIP() << "no sound server can run on this machine: " << whyNot;
+        writeQuestionFile("quest1", kOneQuestion);
+        LaunchOptions options = launchOptions();
+        for (const auto& [name, value] : server->clientEnvironment())
+            options.environment[name] = value;
+        startWith(options);
+        ASSERT_TRUE(waitForMainMenu());
+        term().type("a");
+        ASSERT_TRUE(waitForPrompt());
+        term().type("a\r");
+        ASSERT_TRUE(term().waitForText(18, 25, "Sorry. That is incorrect."));
+        kill(server->pid(), SIGSTOP);
+        ASSERT_TRUE(term().waitForText(2, 24, "There are 1 questions remaining"));
+        ASSERT_TRUE(waitForPrompt());
+        term().ctrl('c');
+        ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+        // Past the report's settling pause, one key ends it.
+        std::this_thread::sleep_for(1s);
+        term().type("x");
+        const auto typed = std::chrono::steady_clock::now();
+        const auto status = term().waitForExit(10s);
+        RecordProperty("end_after_key_ms",
+                       static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            std::chrono::steady_clock::now() - typed)
+                                            .count()));
+        kill(server->pid(), SIGCONT);
+        ASSERT_TRUE(status) << "the end waited for the stopped sound server";
+        EXPECT_EQ(*status, ExitStatus::withCode(130));
+    }
+
   private:
     pid_t serverPid_ = -1;
 };
@@ -358,7 +394,8 @@ INSTANTIATE_TEST_SUITE_P(
         SessionRow{"ScreenWithItsDefaults", &SessionFaults::screenWithItsDefaults},
         SessionRow{"ScreenWithAltscreenOn", &SessionFaults::screenWithAltscreenOn},
         SessionRow{"MoshOnTheLoopback", &SessionFaults::moshOnTheLoopback},
-        SessionRow{"CtrlCBehindAPaste", &SessionFaults::ctrlCBehindAPaste}),
+        SessionRow{"CtrlCBehindAPaste", &SessionFaults::ctrlCBehindAPaste},
+        SessionRow{"SoundServerStoppedDuringATune", &SessionFaults::soundServerStoppedDuringATune}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -66,6 +66,7 @@ class SoundServer {
     // home's ALSA default device is the server.
     const Environment& clientEnvironment() const { return clientEnvironment_; }
     std::string log() const { return daemon_->log(); }
+    pid_t pid() const { return daemon_->pid(); }
 
   private:
     SoundServer() = default;
