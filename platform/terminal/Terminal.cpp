@@ -198,6 +198,8 @@ void Terminal::idle(int ms, IdleEnd end) {
         actOnSignals();
         readKeys();
         if (end == IdleEnd::onKey && keyReady()) return;
+        // The suspend key read just now acts at once, not after the wait.
+        if (modes_.suspendAsked()) continue;
         const std::int64_t remaining = deadline - monotonicMillis();
         if (remaining <= 0) return;
         const TerminalInput::Woken woken =
@@ -211,6 +213,7 @@ void Terminal::readKeys() {
     if (!open_) return;
     input_.read();
     if (input_.gone()) modes_.stopFor(SIGHUP);
+    if (input_.takeSuspend()) modes_.askSuspend();
 }
 
 // The suspend character suspends as SIGTSTP does; where nothing could
@@ -218,7 +221,6 @@ void Terminal::readKeys() {
 // decides for its own suspend key.
 void Terminal::actOnSignals() {
     if (modes_.stopSignal() != 0) throw SignalStop(modes_.stopSignal());
-    if (input_.takeSuspend()) modes_.askSuspend();
     if (modes_.suspendAsked()) {
         if (modes_.canStop()) {
             suspend();

@@ -182,6 +182,30 @@ class SessionFaults : public ProgramTest {
         ASSERT_TRUE(term().waitForText(18, 25, "Sorry. That is incorrect."));
     }
 
+    // Started straight in the terminal, the program's process group has no
+    // shell that could continue it (an orphaned group): the suspend key then
+    // means nothing, as the kernel's own would, and is not typed either.
+    void suspendKeyWithNothingToContinueIt() {
+        writeQuestionFile("quest1", kOneQuestion);
+        start();
+        ASSERT_TRUE(waitForMainMenu());
+        term().ctrl('z');
+        term().type("a");
+        ASSERT_TRUE(waitForPrompt());
+        term().type("g");
+        ASSERT_TRUE(term().waitForText(16, 44, "g"));
+        term().waitQuiet(100ms);
+        const std::size_t before = term().bytesRead();
+        term().ctrl('z');
+        term().waitQuiet(300ms);
+        EXPECT_EQ(term().bytesRead(), before) << "the terminal was given back and taken again";
+        term().type("r");
+        ASSERT_TRUE(term().waitUntil("the answer typed so far", [](const VtScreen& s) {
+            return s.hasText(16, 25, "Type your answer ? gr ") && s.cursor == Position{16, 46};
+        }));
+        EXPECT_TRUE(inProgramsModes());
+    }
+
     // 50 stops and continues 5 ms apart under bash's job control. Whatever
     // the last one left: stopped with the terminal given back, or running
     // with it taken; and fg brings the menu back either way.
@@ -390,6 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
         SessionRow{"ClosedPipeAfterCtrlC", &SessionFaults::closedPipeAfterCtrlC},
         SessionRow{"SuspendKeyUnderAnInteractiveShell",
                    &SessionFaults::suspendKeyUnderAnInteractiveShell},
+        SessionRow{"SuspendKeyWithNothingToContinueIt",
+                   &SessionFaults::suspendKeyWithNothingToContinueIt},
         SessionRow{"StopContinueStorm", &SessionFaults::stopContinueStorm},
         SessionRow{"ScreenWithItsDefaults", &SessionFaults::screenWithItsDefaults},
         SessionRow{"ScreenWithAltscreenOn", &SessionFaults::screenWithAltscreenOn},
