@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,9 +82,22 @@ class MusicAlsaDevice : public testing::Test {
         std::filesystem::create_directories(home_);
         oldHome_ = std::getenv("HOME") ? std::getenv("HOME") : "";
         setenv("HOME", home_.c_str(), 1);
+        // The sound server's client library, which ALSA's configuration may
+        // load to look for a server, makes its runtime folder here, not in /tmp.
+        const std::filesystem::path runtime = home_ / "runtime";
+        std::filesystem::create_directories(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+        oldRuntime_ = oldRuntime ? std::optional<std::string>(oldRuntime) : std::nullopt;
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     }
     void TearDown() override {
         setenv("HOME", oldHome_.c_str(), 1);
+        if (oldRuntime_) {
+            setenv("XDG_RUNTIME_DIR", oldRuntime_->c_str(), 1);
+        } else {
+            unsetenv("XDG_RUNTIME_DIR");
+        }
         forgetAlsaConfiguration();
         std::filesystem::remove_all(home_);
     }
@@ -112,6 +126,7 @@ class MusicAlsaDevice : public testing::Test {
 
     std::filesystem::path home_;
     std::string oldHome_;
+    std::optional<std::string> oldRuntime_;
 };
 
 TEST_F(MusicAlsaDevice, takesTheSamplesAsSixteenBitMonoIntoAFile) {
