@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -123,13 +124,19 @@ double ms(std::int64_t ns) {
 }
 
 // The same for every program measured: nothing inherited but what a terminal
-// user would have, and a HOME of its own so that no personal settings apply.
+// user would have, and a HOME of its own so that no personal settings apply,
+// with the runtime folder a login session has (the sound server's client
+// library, which ALSA loads, would otherwise leave a /tmp/pulse-* each run).
 quorvane::pty::LaunchOptions launchOptions(const Options& options,
                                            const quorvane::testing::TempDir& home) {
     quorvane::pty::LaunchOptions launch;
     launch.program = options.command.front();
     launch.args.assign(options.command.begin() + 1, options.command.end());
     launch.environment["HOME"] = home.path().string();
+    const std::filesystem::path runtime = home.path() / "runtime";
+    std::filesystem::create_directories(runtime);
+    std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+    launch.environment["XDG_RUNTIME_DIR"] = runtime.string();
     launch.workingDirectory = options.cwd;
     return launch;
 }
