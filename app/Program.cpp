@@ -25,15 +25,32 @@ class TerminalEnding : public Ending {
   public:
     explicit TerminalEnding(Terminal& terminal) : terminal_(terminal) {}
 
-    void normalEnd() override { terminal_.close(Afterwards::shell); }
-    void failureStop(const std::string& report) override { finishFailureStop(terminal_, report); }
+    void normalEnd() override {
+        terminal_.close(Afterwards::shell);
+        endOnLateSignal();
+    }
+    void failureStop(const std::string& report) override {
+        finishFailureStop(terminal_, report);
+        endOnLateSignal();
+    }
     void signalStop(int signal) override {
         terminal_.close(Afterwards::shell);
+        endBy(signal);
+    }
+
+  private:
+    // A signal from outside, or the terminal gone, while the program was
+    // already ending (the report's key wait, the check of the alternate
+    // screen): the end is still that signal's, as a shell or a supervisor
+    // that sent it expects.
+    void endOnLateSignal() {
+        if (const int signal = terminal_.stopSignal()) endBy(signal);
+    }
+    static void endBy(int signal) {
         ::signal(signal, SIG_DFL);
         raise(signal);
     }
 
-  private:
     Terminal& terminal_;
 };
 

@@ -42,8 +42,12 @@ class Terminal : public Display {
     // Whether standard input and output are both the terminal itself.
     bool onStandardStreams() const { return device_.onStandardStreams(); }
     // Waits for one key on the restored terminal, without echo, after dropping
-    // every key typed so far.
+    // every key typed so far; a stop signal ends the wait too.
     void waitForKeyAfterClose(int settleMs);
+    // The stop signal that arrived (or SIGHUP for the terminal gone), 0 for
+    // none: one that came while the program was already ending still ends it
+    // as that signal.
+    int stopSignal() const { return modes_.stopSignal(); }
 
   private:
     void send(std::string_view bytes);

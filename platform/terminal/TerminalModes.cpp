@@ -276,8 +276,23 @@ void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {
     const timespec settle{settleMs / 1000, (settleMs % 1000) * 1000000L};
     nanosleep(&settle, nullptr);
     tcflush(fd_, TCIFLUSH);
+    // A stop signal ends the wait as a key would. Its note alone cannot: one
+    // that comes after the look at it and before a blocking read (or is
+    // handled on another thread) would leave the read waiting for a key; the
+    // wake pipe stays readable until looked at.
     char byte = 0;
-    while (gStopSignal == 0 && read(fd_, &byte, 1) < 0 && errno == EINTR) {
+    pollfd waits[2] = {{fd_, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
+    while (gStopSignal == 0) {
+        if (poll(waits, gWakePipe[0] >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        if (waits[0].revents != 0) {
+            // A key, or the terminal gone (the read then ends at once).
+            [[maybe_unused]] const auto ignored = read(fd_, &byte, 1);
+            break;
+        }
+        clearWake();
     }
     // The rest of a key that sends several bytes.
     pollfd more{fd_, POLLIN, 0};

@@ -63,7 +63,7 @@ class TerminalModes {
 
     // Waits for one key without echo on the modes as found, after a pause of
     // `settleMs` and dropping every key typed so far; also the rest of a key
-    // that sends several bytes.
+    // that sends several bytes. A stop signal ends the wait as well.
     void waitForOneKey(int settleMs, int escapeDelayMs);
 
   private:

@@ -1,6 +1,10 @@
 // The ways a run ends other than quitting: the failure stop for a missing
 // question file, Ctrl-C while an answer is typed, and an altered question file.
 
+#include <signal.h>
+
+#include <cstring>
+
 #include "ProgramFixture.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "support/QuestionFiles.hpp"
@@ -110,6 +114,24 @@ TEST_F(FailureStop, TheBreakReportStartsAtTheCursorOverTheRowsBelow) {
     EXPECT_TRUE(s.hasText(20, 20, "F) choice")) << "the rows below stay:\n" << s.dump();
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
 }
+
+// A signal from outside while the report waits for its key (a shutdown's
+// SIGTERM, the window closed): the program ends as that signal, not with the
+// report's status, and does not wait for the key.
+class SignalDuringTheReport : public ProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalDuringTheReport, EndsAsThatSignal) {
+    start();
+    ASSERT_TRUE(waitForMainMenu());
+    term().type("a");
+    ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+    term().sendSignal(GetParam());
+    ASSERT_TRUE(term().expectExit(ExitStatus::bySignal(GetParam()), 10s));
+    EXPECT_TRUE(terminalGivenBack());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheReport, ::testing::Values(SIGTERM, SIGHUP),
+                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
 
 // A question file whose content total is not one of the accepted totals.
 struct AlteredCase {

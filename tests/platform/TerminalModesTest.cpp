@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <future>
 #include <iterator>
+#include <thread>
 
 #include "terminal/TerminalModes.hpp"
 
@@ -75,6 +76,30 @@ TEST_F(PseudoTerminal, TheKeyWaitDropsKeysTypedBeforeIt) {
         << "the key typed before the wait ended it";
     typeKey('y');
     EXPECT_EQ(waited.wait_for(10s), std::future_status::ready);
+}
+
+// A stop signal (SIGTERM from a shutdown, SIGHUP) while the report waits for
+// its key ends the wait, also when its handler runs where it interrupts no
+// read: on another thread, or just before the read began. In a child
+// process, as above; its exit code tells whether the wait ended.
+int keyWaitEndedBySignal() {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 2;
+    TerminalModes modes(slave);
+    modes.watchSignals(-1, "");
+    modes.stopWatching();  // as after the terminal is given back; stop signals stay caught
+    auto waited = std::async(std::launch::async, [&] { modes.waitForOneKey(0, 25); });
+    std::this_thread::sleep_for(50ms);
+    raise(SIGTERM);  // handled on this thread, not the waiting one
+    const bool ended = waited.wait_for(5s) == std::future_status::ready;
+    if (!ended) std::_Exit(1);  // the wait would hold the child for good
+    return modes.stopSignal() == SIGTERM ? 0 : 3;
+}
+
+TEST(TerminalModesSignals, AStopSignalEndsTheKeyWaitAfterTheEnd) {
+    EXPECT_EXIT(std::_Exit(keyWaitEndedBySignal()), ::testing::ExitedWithCode(0), "")
+        << "1: the wait went on after SIGTERM; 2: no pseudo-terminal; 3: no note of SIGTERM";
 }
 
 }  // namespace
