@@ -238,15 +238,21 @@ bool TerminalModes::resumed() {
 
 // The stop is raised with the terminal's signals blocked and takes effect as
 // they are unblocked, unless a continue came since the stop was asked for:
-// a continue drops a pending stop, and its own note cancels the request, so
-// the program never stays stopped after the last continue.
+// a continue drops a pending stop, and its own note cancels the request. A
+// continue that came once they were blocked is still pending, its note not
+// yet made; raising the stop then would discard it (a stop signal drops a
+// pending continue) and leave the program stopped after the last continue,
+// so it counts as the note would. Only one in the instant between that look
+// and the raise is lost.
 bool TerminalModes::suspendProcess() {
     sigset_t terminal;
     sigset_t previous;
     sigemptyset(&terminal);
     for (const int signal : kTerminalSignals) sigaddset(&terminal, signal);
     pthread_sigmask(SIG_BLOCK, &terminal, &previous);
-    const bool stop = gSuspend != 0;
+    sigset_t pending;
+    sigpending(&pending);
+    const bool stop = gSuspend != 0 && sigismember(&pending, SIGCONT) != 1;
     gSuspend = 0;
     if (stop) {
         ::signal(SIGTSTP, SIG_DFL);

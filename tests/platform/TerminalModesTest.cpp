@@ -2,6 +2,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,37 @@ TEST(TerminalModesSignals, AHandlerLeavesErrnoAsItFoundIt) {
     EXPECT_EXIT(std::_Exit(errnoChangedBySignals()), ::testing::ExitedWithCode(0), "")
         << "bit i of the exit code: the i-th signal (WINCH, TSTP, CONT, TERM, HUP, INT) changed "
            "errno";
+}
+
+// A stop asked for, then a continue that comes as the program is about to
+// stop itself, with the terminal's signals blocked: the continue is the
+// later, so the program goes on. Raising the stop regardless would discard
+// the pending continue and leave it stopped for good. In a child of its own
+// process group (so that the stop is not dropped as for an orphaned group),
+// which the parent sees end or stop.
+TEST(TerminalModesSignals, AContinueJustBeforeTheStopIsRaisedCancelsIt) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setpgid(0, 0);
+        TerminalModes modes(-1);
+        modes.watchSignals(-1, "");
+        modes.askSuspend();
+        sigset_t continueOnly;
+        sigemptyset(&continueOnly);
+        sigaddset(&continueOnly, SIGCONT);
+        pthread_sigmask(SIG_BLOCK, &continueOnly, nullptr);
+        raise(SIGCONT);  // pending until the stop is decided
+        std::_Exit(modes.suspendProcess() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    if (WIFSTOPPED(status)) {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+        FAIL() << "stopped after the last continue";
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
 
 // A pseudo-terminal whose slave side the modes work on.
