@@ -141,7 +141,16 @@ int TerminalInput::cursorReportLength(std::string_view bytes, MoreBytes more) {
 }
 
 int TerminalInput::escapeWaitLeft() const {
-    return static_cast<int>(std::max<std::int64_t>(0, pendingSinceMs_ + kEscDelayMs - now_()));
+    const int delay = reportUnderWay() ? kReportPiecesMs : kEscDelayMs;
+    return static_cast<int>(std::max<std::int64_t>(0, pendingSinceMs_ + delay - now_()));
+}
+
+bool TerminalInput::reportUnderWay() const {
+    if (!reportExpected_ || pending_.size() < 3 || !pending_.starts_with("\033[") ||
+        pending_[2] < '0' || pending_[2] > '9') {
+        return false;
+    }
+    return pending_.find_first_not_of("0123456789;", 2) == std::string::npos;
 }
 
 }  // namespace quorvane

@@ -26,6 +26,10 @@ namespace quorvane {
 class TerminalInput {
   public:
     static constexpr int kEscDelayMs = 25;
+    // The wait for the rest of an expected cursor report once its start
+    // (Esc, [, a digit) came: the terminal sends it whole, so a gap is the
+    // link's, and its pieces taken as keys would be typed into an answer.
+    static constexpr int kReportPiecesMs = 500;
 
     // A cursor position the terminal reported, counted from 1.
     struct CursorPosition {
@@ -79,6 +83,8 @@ class TerminalInput {
     // none, -1 while it may still become one.
     int cursorReportLength(std::string_view bytes, MoreBytes more);
     int escapeWaitLeft() const;
+    // Whether the bytes waiting are the start of the expected cursor report.
+    bool reportUnderWay() const;
 
     int fd_;
     KeyDecoder decoder_;

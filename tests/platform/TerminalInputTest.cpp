@@ -116,6 +116,30 @@ TEST_F(TerminalInputTest, ACursorReportExpectedIsTakenFromAmongTheKeys) {
                                         Key::extended(keys::kUnknown)}));
 }
 
+// Over a slow link the answer may come in two pieces further apart than the
+// Esc wait. Its start is waited on longer than a key's, so that none of it
+// becomes keys (which a resumed answer line would take as typed); a lone Esc
+// is still the Esc key after the usual wait.
+TEST_F(TerminalInputTest, ACursorReportInSlowPiecesIsStillTheReport) {
+    input_->expectCursorReport();
+    send("\033[12;");
+    after(TerminalInput::kEscDelayMs * 4);
+    EXPECT_FALSE(input_->hasKey());
+    send("5R");
+    ASSERT_TRUE(input_->cursorReport());
+    EXPECT_EQ(*input_->cursorReport(), (TerminalInput::CursorPosition{12, 5}));
+    EXPECT_EQ(keys(), std::vector<Key>{});
+
+    input_->expectCursorReport();
+    send("\033");
+    after(TerminalInput::kEscDelayMs);
+    EXPECT_EQ(keys(), std::vector<Key>{Key::character(keys::kEsc)});
+    // A start that no answer comes to is taken as it stands in the end.
+    send("\033[3");
+    after(TerminalInput::kReportPiecesMs);
+    EXPECT_EQ(keys(), std::vector<Key>{Key::extended(keys::kUnknown)});
+}
+
 // The wait loop on a terminal that has gone: every wait ends at once, so the
 // program must see the end rather than take "nothing read" for "no key yet".
 struct GoneCase {

@@ -1,5 +1,3 @@
-#include "system/WriteAll.hpp"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +7,8 @@
 #include <string>
 #include <thread>
 #include <utility>
+
+#include "system/WriteAll.hpp"
 
 namespace quorvane {
 namespace {
