@@ -110,11 +110,18 @@ void Terminal::takeOver() {
 // Returns whether the normal screen is back.
 bool Terminal::returnToNormalScreen() {
     const std::string leave = description_.text(leaveAlternateScreen);
-    const auto before = input_.cursorReport();
-    if (alternateScreenWorks_ || !before) {
+    if (alternateScreenWorks_) {
         send(leave);
-        alternateScreenWorks_ = alternateScreenWorks_.value_or(true);
         return *alternateScreenWorks_;
+    }
+    // The answer asked for at the start may still be on its way (a stop
+    // signal can come before it): it is awaited, else it would reach whatever
+    // reads the terminal next, the shell as typed text.
+    const auto before = input_.awaitCursorReport(kCursorAnswerMs);
+    if (!before) {
+        send(leave);
+        alternateScreenWorks_ = true;
+        return true;
     }
     const TerminalInput::CursorPosition elsewhere{before->row == 1 ? 2 : 1, 1};
     input_.expectCursorReport();

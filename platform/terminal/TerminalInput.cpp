@@ -59,7 +59,7 @@ std::optional<TerminalInput::CursorPosition> TerminalInput::awaitCursorReport(in
     const std::int64_t deadline = monotonicMillis() + ms;
     for (;;) {
         read();
-        if (report_ || gone_) return report_;
+        if (report_ || gone_ || !reportExpected_) return report_;
         const std::int64_t left = deadline - monotonicMillis();
         if (left <= 0) return std::nullopt;
         wait(static_cast<int>(left), -1);

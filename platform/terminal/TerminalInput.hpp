@@ -65,7 +65,8 @@ class TerminalInput {
     void expectCursorReport();
     // The position reported since expectCursorReport, if it came.
     std::optional<CursorPosition> cursorReport() const { return report_; }
-    // Reads until the report comes, for at most `ms`, or the terminal goes.
+    // Reads until the report comes, for at most `ms`, or the terminal goes;
+    // at once when none is expected.
     std::optional<CursorPosition> awaitCursorReport(int ms);
 
     // What ended a wait, besides the time running out.
