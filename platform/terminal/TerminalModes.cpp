@@ -279,6 +279,11 @@ void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
     setModes(fd_, TCSANOW, quiet);
+    // The suspend key works here as the kernel's own (the signal keys are
+    // on); the shell that continues the program has put its own modes on
+    // the terminal, so each continue sets these again.
+    gResumed = 0;
+    install(SIGCONT, onTerminalSignal);
     const timespec settle{settleMs / 1000, (settleMs % 1000) * 1000000L};
     nanosleep(&settle, nullptr);
     tcflush(fd_, TCIFLUSH);
@@ -289,8 +294,11 @@ void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {
     char byte = 0;
     pollfd waits[2] = {{fd_, POLLIN, 0}, {gWakePipe[0], POLLIN, 0}};
     while (gStopSignal == 0) {
-        if (poll(waits, gWakePipe[0] >= 0 ? 2 : 1, -1) < 0) {
-            if (errno == EINTR) continue;
+        const int ready = poll(waits, gWakePipe[0] >= 0 ? 2 : 1, -1);
+        const int error = errno;
+        if (take(gResumed)) setModes(fd_, TCSANOW, quiet);
+        if (ready < 0) {
+            if (error == EINTR) continue;
             break;
         }
         if (waits[0].revents != 0) {
@@ -304,6 +312,7 @@ void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {
     pollfd more{fd_, POLLIN, 0};
     while (poll(&more, 1, escapeDelayMs) > 0 && read(fd_, &byte, 1) > 0) {
     }
+    ::signal(SIGCONT, SIG_DFL);
     restore();
 }
 

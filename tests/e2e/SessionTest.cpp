@@ -182,6 +182,26 @@ class SessionFaults : public ProgramTest {
         ASSERT_TRUE(term().waitForText(18, 25, "Sorry. That is incorrect."));
     }
 
+    // The suspend key while the report waits for its key, on the terminal
+    // already given back: after fg, one key still ends it, unechoed, though
+    // the shell had put its own modes on the terminal meanwhile.
+    void suspendKeyWhileTheReportWaits() {
+        startInteractiveShell();
+        term().type("\"$QUIZ\"\r");
+        ASSERT_TRUE(waitForMainMenu());
+        term().type("a");
+        ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+        term().ctrl('z');
+        ASSERT_TRUE(term().waitForContains("Stopped"));
+        term().type("fg\r");
+        term().waitQuiet(600ms);  // past the report's settling pause
+        term().type("x");
+        term().waitQuiet(300ms);
+        // Read by the shell only if the key ended the program.
+        term().type("echo after$((6*7))\r");
+        ASSERT_TRUE(term().waitForContains("after42"));
+    }
+
     // Started straight in the terminal, the program's process group has no
     // shell that could continue it (an orphaned group): the suspend key then
     // means nothing, as the kernel's own would, and is not typed either.
@@ -414,6 +434,7 @@ INSTANTIATE_TEST_SUITE_P(
         SessionRow{"ClosedPipeAfterCtrlC", &SessionFaults::closedPipeAfterCtrlC},
         SessionRow{"SuspendKeyUnderAnInteractiveShell",
                    &SessionFaults::suspendKeyUnderAnInteractiveShell},
+        SessionRow{"SuspendKeyWhileTheReportWaits", &SessionFaults::suspendKeyWhileTheReportWaits},
         SessionRow{"SuspendKeyWithNothingToContinueIt",
                    &SessionFaults::suspendKeyWithNothingToContinueIt},
         SessionRow{"StopContinueStorm", &SessionFaults::stopContinueStorm},
