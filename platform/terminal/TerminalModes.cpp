@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +21,10 @@ namespace quorvane {
 namespace {
 
 // Shared with the signal handlers, so plain globals of async-signal-safe kinds.
-volatile sig_atomic_t gStopSignal = 0;
+// The stop's note is also read where its handler may have run on another
+// thread (the key wait after the end): a lock-free atomic, safe in both.
+std::atomic<int> gStopSignal = 0;
+static_assert(std::atomic<int>::is_always_lock_free);
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gSuspend = 0;
 volatile sig_atomic_t gResumed = 0;
