@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
+#include <sys/signalfd.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -26,9 +28,10 @@ namespace {
 std::atomic<int> gStopSignal = 0;
 static_assert(std::atomic<int>::is_always_lock_free);
 volatile sig_atomic_t gResized = 0;
-volatile sig_atomic_t gSuspend = 0;
 volatile sig_atomic_t gResumed = 0;
 int gWakePipe[2] = {-1, -1};
+int gStopFd = -1;  // readable while a SIGTSTP is pending
+int gWakeFd = -1;  // the wake pipe and gStopFd in one
 int gResetFd = -1;
 char gReset[256];
 std::size_t gResetLength = 0;
@@ -39,6 +42,18 @@ int gModesFd = -1;
 constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
 constexpr int kTerminalSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
+// SIGTSTP has no handler: it stays blocked, and pending it is the request to
+// stop. The kernel keeps only the later of a stop and a continue pending (a
+// continue discards a pending stop), and unblocked with its default action
+// the stop takes effect at once, so the later of the two always wins; the
+// order in which handlers run could not tell that (under ThreadSanitizer,
+// which defers handlers, a continue's may run before an earlier stop's).
+sigset_t stopSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    return set;
+}
 
 // Sets the modes, again after a signal interrupted the call (TCSADRAIN waits
 // for the output to drain, and a signal may come meanwhile).
@@ -66,13 +81,7 @@ void onStopSignal(int signal) {
 void onTerminalSignal(int signal) {
     const int saved = errno;
     if (signal == SIGWINCH) gResized = 1;
-    // Of a stop and a continue, the later one counts: a continue that comes
-    // before the program got round to stopping cancels the stop.
-    if (signal == SIGTSTP) gSuspend = 1;
-    if (signal == SIGCONT) {
-        gSuspend = 0;
-        gResumed = 1;
-    }
+    if (signal == SIGCONT) gResumed = 1;
     wake();
     errno = saved;
 }
@@ -90,8 +99,7 @@ void install(int signal, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    // The terminal's handlers do not interrupt one another, so the later of a
-    // stop and a continue is always the one noted.
+    // The terminal's handlers do not interrupt one another.
     for (const int blocked : kTerminalSignals) sigaddset(&action.sa_mask, blocked);
     action.sa_flags = 0;  // no SA_RESTART: a wait must wake for the note
     sigaction(signal, &action, nullptr);
@@ -146,6 +154,15 @@ TerminalModes::TerminalModes(int fd) : fd_(fd) {
     gModesFd = fd;
     gHaveFoundModes = tcgetattr(fd, &gFoundModes) == 0;
     if (pipe2(gWakePipe, O_CLOEXEC | O_NONBLOCK) != 0) gWakePipe[0] = gWakePipe[1] = -1;
+    const sigset_t stop = stopSet();
+    gStopFd = signalfd(-1, &stop, SFD_NONBLOCK | SFD_CLOEXEC);
+    gWakeFd = epoll_create1(EPOLL_CLOEXEC);
+    for (const int fd : {gWakePipe[0], gStopFd}) {
+        epoll_event readable{};
+        readable.events = EPOLLIN;
+        readable.data.fd = fd;
+        if (fd >= 0 && gWakeFd >= 0) epoll_ctl(gWakeFd, EPOLL_CTL_ADD, fd, &readable);
+    }
 }
 
 TerminalModes::~TerminalModes() {
@@ -204,18 +221,26 @@ void TerminalModes::watchSignals(int outFd, std::string_view crashReset) {
     std::memcpy(gReset, crashReset.data(), gResetLength);
     gResetFd = outFd;
     installAll(kStopSignals, onStopSignal);
-    installAll(kTerminalSignals, onTerminalSignal);
+    install(SIGWINCH, onTerminalSignal);
+    install(SIGCONT, onTerminalSignal);
+    ::signal(SIGTSTP, SIG_DFL);
+    const sigset_t stop = stopSet();
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
     installAll(kCrashSignals, onCrash);
 }
 
+// A stop asked for while the program had the terminal is dropped with it.
 void TerminalModes::stopWatching() {
     gResetFd = -1;
+    cancelSuspend();
+    const sigset_t stop = stopSet();
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
     for (const int signal : kTerminalSignals) ::signal(signal, SIG_DFL);
     for (const int signal : kCrashSignals) ::signal(signal, SIG_DFL);
 }
 
 int TerminalModes::wakeFd() const {
-    return gWakePipe[0];
+    return gWakeFd >= 0 ? gWakeFd : gWakePipe[0];
 }
 
 void TerminalModes::clearWake() {
@@ -234,46 +259,34 @@ bool TerminalModes::resized() {
     return take(gResized);
 }
 bool TerminalModes::suspendAsked() const {
-    return gSuspend != 0;
+    sigset_t pending;
+    return sigpending(&pending) == 0 && sigismember(&pending, SIGTSTP) == 1;
 }
 bool TerminalModes::resumed() {
     return take(gResumed);
 }
 
-// The stop is raised with the terminal's signals blocked and takes effect as
-// they are unblocked, unless a continue came since the stop was asked for:
-// a continue drops a pending stop, and its own note cancels the request. A
-// continue that came once they were blocked is still pending, its note not
-// yet made; raising the stop then would discard it (a stop signal drops a
-// pending continue) and leave the program stopped after the last continue,
-// so it counts as the note would. Only one in the instant between that look
-// and the raise is lost.
+// The pending stop takes effect as it is unblocked, unless a continue came
+// since it was asked for (even one that comes just now), which the kernel
+// let discard it.
 bool TerminalModes::suspendProcess() {
-    sigset_t terminal;
-    sigset_t previous;
-    sigemptyset(&terminal);
-    for (const int signal : kTerminalSignals) sigaddset(&terminal, signal);
-    pthread_sigmask(SIG_BLOCK, &terminal, &previous);
-    sigset_t pending;
-    sigpending(&pending);
-    const bool stop = gSuspend != 0 && sigismember(&pending, SIGCONT) != 1;
-    gSuspend = 0;
-    if (stop) {
-        ::signal(SIGTSTP, SIG_DFL);
-        raise(SIGTSTP);
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (!suspendAsked()) return false;
+    const sigset_t stop = stopSet();
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
     // Here once a SIGCONT let the process go on.
-    install(SIGTSTP, onTerminalSignal);
-    return stop;
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    return true;
 }
 
 void TerminalModes::askSuspend() {
-    gSuspend = 1;
+    raise(SIGTSTP);
 }
 
 void TerminalModes::cancelSuspend() {
-    gSuspend = 0;
+    const sigset_t stop = stopSet();
+    const timespec now{0, 0};
+    while (sigtimedwait(&stop, nullptr, &now) == SIGTSTP) {
+    }
 }
 
 void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {

@@ -8,7 +8,8 @@ namespace quorvane {
 // The terminal's line modes and the signals that concern the terminal. Signal
 // handlers only note what arrived and wake the wait through a pipe (saving
 // errno, which they would otherwise change under the interrupted code); the
-// program acts on the notes between waits. A crash signal is the exception:
+// program acts on the notes between waits. SIGTSTP is the exception: it is
+// held blocked, and its note is the signal pending. A crash signal is the exception:
 // its handler puts the terminal back at once and lets the signal end the
 // process. The state that handlers share lives in TerminalModes.cpp alone.
 class TerminalModes {
@@ -34,14 +35,15 @@ class TerminalModes {
     bool canStop() const;
 
     // Catches the stop signals (which stay caught until the end, so that a key
-    // wait after the end still ends on them), the resize, suspend and resume
-    // signals, and the crash signals, whose handler writes `crashReset` to
-    // `outFd` and restores the modes.
+    // wait after the end still ends on them), the resize and resume signals,
+    // and the crash signals, whose handler writes `crashReset` to `outFd` and
+    // restores the modes; holds the suspend signal back.
     void watchSignals(int outFd, std::string_view crashReset);
     // The resize, suspend, resume and crash signals go back to their defaults.
     void stopWatching();
 
-    // Readable when a signal arrived; `clearWake` empties it.
+    // Readable when a signal arrived (`clearWake` empties that) and while a
+    // stop is asked for.
     int wakeFd() const;
     void clearWake();
 
@@ -58,7 +60,7 @@ class TerminalModes {
 
     // Stops the process, as the suspend key would, unless a continue since
     // the stop was asked for cancelled it; returns once the process goes on,
-    // and whether it stopped.
+    // and whether a stop was asked for.
     bool suspendProcess();
 
     // Waits for one key without echo on the modes as found, after a pause of

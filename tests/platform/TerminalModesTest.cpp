@@ -8,9 +8,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <iterator>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "terminal/TerminalModes.hpp"
 
@@ -44,27 +47,35 @@ TEST(TerminalModesSignals, AHandlerLeavesErrnoAsItFoundIt) {
            "errno";
 }
 
-// A stop asked for, then a continue that comes as the program is about to
-// stop itself, with the terminal's signals blocked: the continue is the
-// later, so the program goes on. Raising the stop regardless would discard
-// the pending continue and leave it stopped for good. In a child of its own
-// process group (so that the stop is not dropped as for an orphaned group),
-// which the parent sees end or stop.
-TEST(TerminalModesSignals, AContinueJustBeforeTheStopIsRaisedCancelsIt) {
+// A child of its own process group (so that a stop is not dropped as for an
+// orphaned group) that watches the signals and ends with what `body` returns;
+// the parent sees it end or stop.
+pid_t forkWatchingChild(const std::function<int(TerminalModes&)>& body) {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
         setpgid(0, 0);
         TerminalModes modes(-1);
         modes.watchSignals(-1, "");
+        std::_Exit(body(modes));
+    }
+    return child;
+}
+
+// A stop asked for, then a continue that comes as the program is about to
+// stop itself, with the terminal's signals blocked: the continue is the
+// later, so the program goes on. Raising the stop regardless would discard
+// the pending continue and leave it stopped for good.
+TEST(TerminalModesSignals, AContinueJustBeforeTheStopIsRaisedCancelsIt) {
+    const pid_t child = forkWatchingChild([](TerminalModes& modes) {
         modes.askSuspend();
         sigset_t continueOnly;
         sigemptyset(&continueOnly);
         sigaddset(&continueOnly, SIGCONT);
         pthread_sigmask(SIG_BLOCK, &continueOnly, nullptr);
         raise(SIGCONT);  // pending until the stop is decided
-        std::_Exit(modes.suspendProcess() ? 1 : 0);
-    }
+        return modes.suspendProcess() ? 1 : 0;
+    });
+    ASSERT_GE(child, 0);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
     if (WIFSTOPPED(status)) {
@@ -74,6 +85,52 @@ TEST(TerminalModesSignals, AContinueJustBeforeTheStopIsRaisedCancelsIt) {
     }
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 }
+
+// Stops and continues that came while the program was busy, in that order:
+// the later of the two decides whether the suspend stops the process, also
+// where their handlers would have run in another order.
+struct SignalOrder {
+    const char* name;
+    std::vector<int> signals;  // 0: the suspend key
+    bool stops;
+};
+
+class TerminalModesSuspend : public ::testing::TestWithParam<SignalOrder> {};
+
+TEST_P(TerminalModesSuspend, TheLaterOfAStopAndAContinueDecides) {
+    const pid_t child = forkWatchingChild([](TerminalModes& modes) {
+        for (const int signal : GetParam().signals) {
+            if (signal == 0) {
+                modes.askSuspend();
+            } else {
+                kill(getpid(), signal);
+            }
+        }
+        const bool asked = modes.suspendAsked();
+        modes.suspendProcess();
+        return asked ? 1 : 0;
+    });
+    ASSERT_GE(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+    const bool stopped = WIFSTOPPED(status);
+    if (stopped) {
+        kill(child, SIGCONT);
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    }
+    EXPECT_EQ(stopped, GetParam().stops);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == (GetParam().stops ? 1 : 0))
+        << "status " << status;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, TerminalModesSuspend,
+    ::testing::Values(SignalOrder{"Stop", {SIGTSTP}, true},
+                      SignalOrder{"StopThenContinue", {SIGTSTP, SIGCONT}, false},
+                      SignalOrder{"ContinueThenStop", {SIGCONT, SIGTSTP}, true},
+                      SignalOrder{"KeyThenContinue", {0, SIGCONT}, false},
+                      SignalOrder{"StopContinueStop", {SIGTSTP, SIGCONT, SIGTSTP}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A pseudo-terminal whose slave side the modes work on.
 class PseudoTerminal : public ::testing::Test {
