@@ -293,6 +293,10 @@ void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {
     if (!gHaveFoundModes) return;
     termios quiet = gFoundModes;
     quiet.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Ctrl-C and Ctrl-\ are keys like any other here, not SIGINT or SIGQUIT
+    // (which would end the program as those signals, or with a core).
+    quiet.c_cc[VINTR] = _POSIX_VDISABLE;
+    quiet.c_cc[VQUIT] = _POSIX_VDISABLE;
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
     setModes(fd_, TCSANOW, quiet);

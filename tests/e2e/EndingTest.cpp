@@ -3,8 +3,6 @@
 
 #include <signal.h>
 
-#include <cstring>
-
 #include "ProgramFixture.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "support/QuestionFiles.hpp"
@@ -115,23 +113,47 @@ TEST_F(FailureStop, TheBreakReportStartsAtTheCursorOverTheRowsBelow) {
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
 }
 
-// A signal from outside while the report waits for its key (a shutdown's
-// SIGTERM, the window closed): the program ends as that signal, not with the
-// report's status, and does not wait for the key.
-class SignalDuringTheReport : public ProgramTest, public ::testing::WithParamInterface<int> {};
+// What comes while the missing file's report waits for its key. Ctrl-C and
+// Ctrl-\\ are keys like any other to "Hit any key", though the terminal has
+// its signal keys back by then: the report's own status, no death by SIGINT
+// or SIGQUIT. A signal from outside (a shutdown's SIGTERM, the window
+// closed) ends the program as that signal, without waiting for the key.
+struct AtTheReport {
+    const char* name;
+    char ctrlKey;  // the key typed, or 0 for the signal sent
+    int signal;
+};
+void PrintTo(const AtTheReport& c, std::ostream* os) {
+    *os << c.name;
+}
 
-TEST_P(SignalDuringTheReport, EndsAsThatSignal) {
+class WhileTheReportWaits : public ProgramTest,
+                            public ::testing::WithParamInterface<AtTheReport> {};
+
+TEST_P(WhileTheReportWaits, EndsAsTheKeyOrTheSignalSays) {
+    const AtTheReport& c = GetParam();
     start();
     ASSERT_TRUE(waitForMainMenu());
     term().type("a");
     ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
-    term().sendSignal(GetParam());
-    ASSERT_TRUE(term().expectExit(ExitStatus::bySignal(GetParam()), 10s));
+    if (c.ctrlKey != 0) {
+        term().waitQuiet(700ms);  // past the report's settling pause
+        term().ctrl(c.ctrlKey);
+    } else {
+        term().sendSignal(c.signal);
+    }
+    const ExitStatus expected =
+        c.ctrlKey != 0 ? ExitStatus::withCode(1) : ExitStatus::bySignal(c.signal);
+    ASSERT_TRUE(term().expectExit(expected, 10s));
     EXPECT_TRUE(terminalGivenBack());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, SignalDuringTheReport, ::testing::Values(SIGTERM, SIGHUP),
-                         [](const auto& info) { return std::string(sigabbrev_np(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Rows, WhileTheReportWaits,
+                         ::testing::Values(AtTheReport{"CtrlC", 'c', 0},
+                                           AtTheReport{"CtrlBackslash", '\\', 0},
+                                           AtTheReport{"Sigterm", 0, SIGTERM},
+                                           AtTheReport{"Sighup", 0, SIGHUP}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A question file whose content total is not one of the accepted totals.
 struct AlteredCase {
