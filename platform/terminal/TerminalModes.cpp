@@ -217,6 +217,17 @@ bool TerminalModes::canStop() const {
 }
 
 void TerminalModes::watchSignals(int outFd, std::string_view crashReset) {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    // Older ThreadSanitizer runtimes (clang 14's among them) set up a
+    // thread's signal state at its first blocking call without guarding
+    // against a signal meanwhile: one that comes then is lost for good (a
+    // resize just as the first wait for a key began was never seen). A
+    // blocking call that returns at once, before any handler is installed,
+    // does that set-up while no signal can be caught.
+    poll(nullptr, 0, 0);
+#endif
+#endif
     gResetLength = std::min(crashReset.size(), sizeof gReset);
     std::memcpy(gReset, crashReset.data(), gResetLength);
     gResetFd = outFd;
