@@ -1,6 +1,7 @@
 // Keyboard abuse on the real program: a paste far longer than a line, keys
 // typed while the program pauses, and a burst of resizes during an answer.
 #include "ProgramFixture.hpp"
+#include "console/KeyQueue.hpp"
 
 namespace quorvane::e2e {
 namespace {
@@ -21,7 +22,7 @@ class KeyboardAbuse : public ProgramTest {
     }
 };
 
-TEST_F(KeyboardAbuse, APasteOfTenThousandCharactersStopsAt255) {
+TEST_F(KeyboardAbuse, APasteFarLongerThanTheLineStopsAt255) {
     writeQuestionFile("quest1", kOneQuestion);
     start();
     ASSERT_TRUE(waitForMainMenu());
@@ -29,8 +30,11 @@ TEST_F(KeyboardAbuse, APasteOfTenThousandCharactersStopsAt255) {
     ASSERT_TRUE(waitForPrompt(16));
 
     // A paste arrives as one burst of bytes (typed through libvterm's keyboard,
-    // which holds only 64 bytes at a time, most of it would be lost).
-    term().sendRaw(std::string(10000, 'z'));
+    // which holds only 64 bytes at a time, most of it would be lost). It fits
+    // in the keyboard buffer with the Enter behind it: the line is full long
+    // before the paste is read to its end, and an Enter typed while the
+    // buffer is still full of the paste is dropped, as on the PC.
+    term().sendRaw(std::string(KeyQueue::kCapacity - 1, 'z'));
     // 255 letters from column 44: 37, 80 and 80 on rows 16 to 18, 58 on row 19.
     ASSERT_TRUE(term().waitUntil("255 letters and the cursor after them", [](const VtScreen& s) {
         return s.hasText(16, 44, std::string(37, 'z')) && s.hasText(17, 1, std::string(80, 'z')) &&
