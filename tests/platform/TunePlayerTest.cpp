@@ -198,7 +198,9 @@ TEST(MusicPlayerWithoutDevice, keepsTheSameTimingInSilence) {
 }
 
 // A device whose writes return only when released: a sound server stopped in
-// the middle of a tune.
+// the middle of a tune. Unlike Recording's hold it is shared with the output,
+// not borrowed: the player thread left behind outlives the player, and would
+// outlive a test that fails.
 struct StalledDevice {
     std::mutex mutex;
     std::condition_variable changed;
