@@ -21,13 +21,14 @@ class Ending {
 };
 
 // Runs the program on `context` until it ends and returns the exit status.
-// Every way out is caught here and only here: every failure, also running out
-// of memory and any fault without a message of its own, ends through the one
-// failure stop.
+// Every way out of the running program is caught here: every failure, also
+// running out of memory and any fault without a message of its own, ends
+// through the one failure stop.
 int runToExit(RunContext& context, const TestRunner& runTest, Ending& ending);
 
 // Wires the real terminal, clock and tune player to the menu and runs the
-// program to its end; returns the exit status.
+// program to its end; returns the exit status. A failure while setting up,
+// before runToExit runs, is reported in one line on standard error.
 int runMain();
 
 }  // namespace quorvane

@@ -6,10 +6,13 @@
 namespace quorvane {
 
 // Every way the program ends other than returning, each its own exception.
-// runToExit (app/Program.cpp) catches them all, and only it: it writes the
-// report where there is one, gives the terminal back and returns the exit
-// status. NoTerminal alone comes earlier, from setting up, and is caught in
-// runMain beside it.
+// Once the program runs, runToExit (app/Program.cpp) catches them: it writes
+// the report where there is one, gives the terminal back and returns the exit
+// status. What setting up throws before that (NoTerminal, or a Failure of the
+// terminal's own) is caught by runMain beside it, which has no screen to report
+// on. The checker, which runs the quiz's code without a terminal, catches
+// Failure and NormalEnd where it reads a file or previews a question, to
+// report them as problems.
 
 // A platform operation that failed: the program ends through the failure
 // stop, which reports `what()`. Thrown by platform code only.

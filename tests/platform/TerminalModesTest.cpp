@@ -179,6 +179,9 @@ int keyWaitEndedBySignal() {
     modes.watchSignals(-1, "");
     modes.stopWatching();  // as after the terminal is given back; stop signals stay caught
     auto waited = std::async(std::launch::async, [&] { modes.waitForOneKey(0, 25); });
+    // Either order must end the wait: the signal before the wait reads, or
+    // during it. The pause only makes the second the usual case; nothing in
+    // the test depends on how long it is.
     std::this_thread::sleep_for(50ms);
     raise(SIGTERM);  // handled on this thread, not the waiting one
     const bool ended = waited.wait_for(5s) == std::future_status::ready;

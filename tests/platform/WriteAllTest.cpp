@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -29,6 +30,19 @@ class NonBlockingPipe : public ::testing::Test {
         for (const int end : ends_)
             if (end >= 0) close(end);
     }
+    // Waits, up to a deadline, until the pipe holds all it can: the writer
+    // has then met a full pipe and waits for room.
+    bool filled() const {
+        const int capacity = fcntl(ends_[0], F_GETPIPE_SZ);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        for (int held = 0; ioctl(ends_[0], FIONREAD, &held) == 0;) {
+            if (held >= capacity) return true;
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(1ms);
+        }
+        return false;
+    }
+
     int ends_[2] = {-1, -1};
     void (*previous_)(int) = SIG_DFL;
 };
@@ -38,8 +52,9 @@ class NonBlockingPipe : public ::testing::Test {
 TEST_F(NonBlockingPipe, AFullPipeIsWaitedOnNotTakenForAnEnd) {
     const std::string text(256 * 1024, 'q');
     std::string received;
+    bool full = false;
     std::thread reader([&] {
-        std::this_thread::sleep_for(50ms);
+        full = filled();
         char buffer[4096];
         while (received.size() < text.size()) {
             const ssize_t got = read(ends_[0], buffer, sizeof buffer);
@@ -50,17 +65,20 @@ TEST_F(NonBlockingPipe, AFullPipeIsWaitedOnNotTakenForAnEnd) {
     EXPECT_TRUE(writeAll(ends_[1], text));
     close(std::exchange(ends_[1], -1));  // the reader's end of file
     reader.join();
+    EXPECT_TRUE(full) << "the writer never filled the pipe";
     EXPECT_EQ(received.size(), text.size());
 }
 
 // Nothing reads any more: the write fails at once, also while it waits for room.
 TEST_F(NonBlockingPipe, AReaderThatWentEndsTheWrite) {
+    bool full = false;
     std::thread closer([&] {
-        std::this_thread::sleep_for(50ms);
+        full = filled();
         close(std::exchange(ends_[0], -1));
     });
     EXPECT_FALSE(writeAll(ends_[1], std::string(256 * 1024, 'q')));
     closer.join();
+    EXPECT_TRUE(full) << "the writer never filled the pipe";
 }
 
 }  // namespace
