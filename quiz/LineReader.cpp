@@ -15,15 +15,15 @@ constexpr int kCtrlZ = 26;
 
 }  // namespace
 
-bool LineReader::stop(bool beyondLimits) {
+bool LineReader::stop(Stop why) {
     done_ = true;
-    beyondLimits_ = beyondLimits;
+    beyondLimits_ = why == Stop::beyondLimits;
     return false;
 }
 
 bool LineReader::take(int byte) {
     if (done_) return false;
-    if (byte < 0 || byte == kCtrlZ) return stop(false);
+    if (byte < 0 || byte == kCtrlZ) return stop(Stop::endOfFile);
     if (afterLineEndCr_ && byte == kLf) {
         afterLineEndCr_ = false;
         return true;
@@ -33,7 +33,7 @@ bool LineReader::take(int byte) {
     afterOrdinaryLf_ = false;
     // Any byte left to read starts a line, even one that is then dropped.
     if (!inLine_) {
-        if (run_.lineCount == kMaxLines) return stop(true);
+        if (run_.lineCount == kMaxLines) return stop(Stop::beyondLimits);
         run_.line(++run_.lineCount).clear();
         inLine_ = true;
     }
@@ -45,7 +45,7 @@ bool LineReader::take(int byte) {
     if (byte == kNul) return true;
     run_.line(run_.lineCount).push_back(static_cast<char>(byte));
     afterOrdinaryLf_ = byte == kLf;
-    if (++run_.contentTotal > totalLimit_) return stop(true);
+    if (++run_.contentTotal > totalLimit_) return stop(Stop::beyondLimits);
     return true;
 }
 

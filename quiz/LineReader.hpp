@@ -25,7 +25,9 @@ class LineReader {
     bool beyondLimits() const { return beyondLimits_; }
 
   private:
-    bool stop(bool beyondLimits);
+    // Why the reader stops taking bytes.
+    enum class Stop { endOfFile, beyondLimits };
+    bool stop(Stop why);
 
     TestRun& run_;
     long totalLimit_;

@@ -24,7 +24,6 @@ class LineEditor {
 
     const std::string& text() const { return text_; }
     std::size_t cursor() const { return cursor_; }
-    bool inserting() const { return inserting_; }
 
   private:
     bool handleMotion(Key key);

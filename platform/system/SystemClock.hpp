@@ -14,7 +14,6 @@ class SystemClock : public Clock {
     using Waiter = std::function<void(int ms)>;
 
     explicit SystemClock(Waiter waiter = {});
-    void setWaiter(Waiter waiter) { waiter_ = std::move(waiter); }
 
     double now() override;
     int msToNextTick() override;

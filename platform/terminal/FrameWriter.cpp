@@ -93,8 +93,9 @@ std::string FrameWriter::moveTo(int row, int column, State& state) const {
 }
 
 std::string FrameWriter::drawCells(const Screen* from, const Cell& cleared, const Screen& to,
-                                   int rows, State& state, bool everything) const {
+                                   int rows, State& state, Draw which) const {
     std::string out;
+    const bool everything = which == Draw::everything;
     // What the terminal shows at a place: the last frame, or the cleared screen.
     auto before = [&](int row, int column) -> const Cell& {
         return from != nullptr ? from->at(row, column) : cleared;
@@ -145,7 +146,8 @@ std::string FrameWriter::repaint(const Screen& to, int rows, State& state) const
     std::string out = setPen(blank, state);
     out += strings_.clearScreen;
     state.row = state.column = 0;
-    return out + drawCells(nullptr, blank, to, rows, state, !clearWorks);
+    return out + drawCells(nullptr, blank, to, rows, state,
+                           clearWorks ? Draw::changed : Draw::everything);
 }
 
 std::string FrameWriter::update(TerminalPicture& picture, const Screen& wanted, Cursor cursor,
@@ -160,7 +162,8 @@ std::string FrameWriter::update(TerminalPicture& picture, const Screen& wanted, 
         out += repaint(wanted, rows, picture.state);
     } else {
         State changed = picture.state;
-        std::string cells = drawCells(&*picture.screen, Cell{}, wanted, rows, changed, false);
+        std::string cells =
+            drawCells(&*picture.screen, Cell{}, wanted, rows, changed, Draw::changed);
         if (cells.size() > kTryRepaintBytes) {
             State cleared = picture.state;
             std::string whole = repaint(wanted, rows, cleared);

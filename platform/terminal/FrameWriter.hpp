@@ -79,10 +79,13 @@ class FrameWriter {
     using Pen = TerminalPicture::Pen;
     using State = TerminalPicture::State;
 
+    // Which cells of `to` are drawn: those that differ from what the terminal
+    // shows, or every one (after a clear that does not fill in colour).
+    enum class Draw { changed, everything };
     // The cells of `to` that differ from the last frame (`from`), or from a
     // screen cleared to `cleared` when there is no last frame.
     std::string drawCells(const Screen* from, const Cell& cleared, const Screen& to, int rows,
-                          State& state, bool everything) const;
+                          State& state, Draw which) const;
     std::string repaint(const Screen& to, int rows, State& state) const;
     std::string setPen(const Cell& cell, State& state) const;
     std::string moveTo(int row, int column, State& state) const;
