@@ -1,36 +1,29 @@
 #!/bin/sh
 # The fences between the program's parts, read from the include lines of its
-# sources. Each folder may include headers of the folders it links to and of
-# no other (a room's headers are named by the room: "console/Screen.hpp"):
+# sources. Each folder may include headers of the parts that the build's list
+# of parts (cmake/Parts.cmake, written into the build tree as PARTS_FILE: a
+# folder and its parts a line) lets it use and of no other (a part's headers
+# are named by the part: "console/Screen.hpp"); and only the terminal room
+# includes terminfo's or curses' headers, only the sound room ALSA's. tests/,
+# bench/ and fuzz/ use whatever they test and are not fenced. Prints every
+# crossing as FILE:LINE: and fails if there is one.
 #
-#   platform/system     system
-#   platform/console    console, system
-#   platform/sound      sound, system
-#   platform/terminal   terminal, console, system
-#   quiz/               quiz, console, sound, system   (never the terminal, never check)
-#   check/              check, quiz, console, sound, system
-#   app/                every part but check
-#
-# and only the terminal room includes terminfo's or curses' headers, only the
-# sound room ALSA's. tests/, bench/ and fuzz/ use whatever they test and are
-# not fenced. Prints every crossing as FILE:LINE: and fails if there is one.
-#
-# Usage: fence_test.sh SOURCE_DIR
+# Usage: fence_test.sh SOURCE_DIR PARTS_FILE
 set -eu
 
 cd "$1"
+parts_file=$2
 
 # The parts a file's folder may include, or nothing for a folder not fenced.
 allowed() {
-  case "$1" in
-    platform/system/*) echo "system" ;;
-    platform/console/*) echo "console system" ;;
-    platform/sound/*) echo "sound system" ;;
-    platform/terminal/*) echo "terminal console system" ;;
-    quiz/*) echo "quiz console sound system" ;;
-    check/*) echo "check quiz console sound system" ;;
-    app/*) echo "app quiz terminal console sound system" ;;
-  esac
+  while read -r folder parts; do
+    case "$1" in
+      "$folder"/*)
+        echo "$parts"
+        return
+        ;;
+    esac
+  done <"$parts_file"
 }
 
 crossings=$(mktemp "${TMPDIR:-/tmp}/quorvane-fence.XXXXXX")
@@ -40,7 +33,8 @@ cross() {
   echo "$1: $2" >>"$crossings"
 }
 
-for file in $(find app quiz check platform -name '*.cpp' -o -name '*.hpp' | sort); do
+folders=$(cut -d ' ' -f 1 "$parts_file")
+for file in $(find $folders -name '*.cpp' -o -name '*.hpp' | sort); do
   parts=$(allowed "$file")
   # Every include line as LINE:TEXT, with the spaces of "# include" allowed.
   grep -n -E '^[[:space:]]*#[[:space:]]*include' "$file" | while IFS= read -r line; do
