@@ -19,54 +19,58 @@ MAIN_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 SAN_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 CTEST = ctest --output-on-failure -j $(TEST_JOBS) --test-dir
 
-.PHONY: all setup setup-run build run test test-san test-tsan format-check format clean
+.PHONY: all setup setup-run setup-format build run test test-san test-tsan format-check format clean
 
 all: build
 
-# What each command needs, installed when missing: building and playing for
-# `make run`, that and the tests' tools for everything else.
+# What each command needs, installed when missing (scripts/setup): building and
+# playing for `make build` and `make run`, the format checker for `make format`
+# and `make format-check`, all that and the tests' tools for the tests.
 setup:
 	@scripts/setup test
 
 setup-run:
 	@scripts/setup run
 
-# The whole tree, tests included.
-build: setup
-	@cmake -S . -B $(BUILD_DIR) $(MAIN_CMAKE_FLAGS) -DQUORVANE_TESTS=ON >/dev/null
-	@cmake --build $(BUILD_DIR) -j $(JOBS)
+setup-format:
+	@scripts/setup format
 
-# The programs alone (the quiz, and the checker that an install also needs). A tree that `make run` creates has no tests, so that it
-# needs neither GoogleTest nor libvterm; `make test` adds them to it later.
-run: setup-run
+# The programs alone: the quiz, and the checker that authors and an install
+# also need. A tree that this creates has no tests, so that it needs neither
+# GoogleTest nor libvterm; `make test` adds them to it later.
+build: setup-run
 	@cmake -S . -B $(BUILD_DIR) $(MAIN_CMAKE_FLAGS) \
-	  $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DQUORVANE_TESTS=OFF) >/dev/null
+	  $(if $(wildcard $(BUILD_DIR)/CMakeCache.txt),,-DQUORVANE_TESTS=OFF)
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane quorvane-check
+
+run: build
 	cd data && $(abspath $(BUILD_DIR))/quorvane
 
 # One tree, every test in it.
-test: build
+test: setup
+	@cmake -S . -B $(BUILD_DIR) $(MAIN_CMAKE_FLAGS) -DQUORVANE_TESTS=ON
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	$(CTEST) $(BUILD_DIR)
 
 # The whole tree with AddressSanitizer and UndefinedBehaviorSanitizer; every
 # test but the install tests, any finding fatal.
 test-san: setup
-	@cmake -S . -B $(SAN_BUILD_DIR) $(SAN_CMAKE_FLAGS) -DQUORVANE_SANITIZE=address,undefined >/dev/null
+	@cmake -S . -B $(SAN_BUILD_DIR) $(SAN_CMAKE_FLAGS) -DQUORVANE_SANITIZE=address,undefined
 	@cmake --build $(SAN_BUILD_DIR) -j $(JOBS)
 	$(CTEST) $(SAN_BUILD_DIR) -LE install
 
 # ThreadSanitizer: the tests that run the tune player's thread and the
 # terminal's signals (the labels `threads` and `e2e`), any finding fatal.
 test-tsan: setup
-	@cmake -S . -B $(TSAN_BUILD_DIR) $(SAN_CMAKE_FLAGS) -DQUORVANE_SANITIZE=thread >/dev/null
+	@cmake -S . -B $(TSAN_BUILD_DIR) $(SAN_CMAKE_FLAGS) -DQUORVANE_SANITIZE=thread
 	@cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
 	$(CTEST) $(TSAN_BUILD_DIR) -L '^(threads|e2e)$$'
 
 # Every C++ file as .clang-format has it: checked by CI, applied by `make format`.
-format-check: setup
+format-check: setup-format
 	@scripts/format-check
 
-format: setup
+format: setup-format
 	@scripts/format-check --fix
 
 clean:
