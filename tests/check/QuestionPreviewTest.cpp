@@ -96,12 +96,21 @@ TEST(QuestionPreviewTest, VerdictRowsMoveWithTheQuestionsNumber) {
     }
 }
 
+// An empty answer, or one holding a tab (the answer line takes no tab), can
+// never be typed: the preview shows no right answer rather than a wrong one's.
 TEST(QuestionPreviewTest, AnAnswerThatNoTypingMatchesHasNoRightOutcome) {
-    const Lines empty{"AA", "Empty answer?", "QQ", "A) a", "CC", ""};
-    const QuestionPreview preview = previewQuestion(withQuestions({empty}), 1);
-    EXPECT_FALSE(preview.right);
-    ASSERT_TRUE(preview.wrong);
-    EXPECT_NE(previewText(preview, "f").find("a right answer: none"), std::string::npos);
+    const struct {
+        const char* name;
+        const char* answer;
+    } cases[] = {{"empty", ""}, {"holding a tab", "Lake\tCastrel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Lines question{"AA", "Which answer?", "QQ", "A) a", "CC", c.answer};
+        const QuestionPreview preview = previewQuestion(withQuestions({question}), 1);
+        EXPECT_FALSE(preview.right);
+        ASSERT_TRUE(preview.wrong);
+        EXPECT_NE(previewText(preview, "f").find("a right answer: none"), std::string::npos);
+    }
 }
 
 TEST(QuestionPreviewTest, AnswersWithBlanksOrCommasAreTypedAsTheyStand) {

@@ -73,6 +73,8 @@ grep -q '^ 20|                        Very good\. *|$' "$work/out" || fail "--sh
 cp "$work/out" "$work/show"
 run "$fixtures" --show=2 hinted1
 cmp -s "$work/out" "$work/show" || fail "--show=2 differs from --show 2"
+run "$fixtures" --show 2 hinted2
+[ "$status" -eq 0 ] || fail "--show of the last question gave status $status: $(cat "$work/err")"
 run "$fixtures" --show 3 hinted2
 [ "$status" -eq 1 ] || fail "--show past the last question gave status $status, not 1"
 grep -qx "quorvane-check: hinted2: no question 3: the file has 2 questions" "$work/err" ||

@@ -132,8 +132,12 @@ TEST_F(Manners, WithStandardInputRedirectedKeysComeFromTheTerminal) {
     ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s));
     EXPECT_TRUE(terminalGivenBack());
     const VtScreen s = term().screen();
-    EXPECT_TRUE(s.contains("File not found in module QUORVANE at address ")) << s.dump();
+    const auto report = s.find("File not found in module QUORVANE at address ");
+    ASSERT_TRUE(report) << s.dump();
     EXPECT_FALSE(s.contains("Hit any key")) << s.dump();
+    // The report ends its own line: the shell's prompt follows it on the next
+    // row, with no blank row between.
+    EXPECT_EQ(s.cursor, (Position{report->row + 1, 1})) << s.dump();
 }
 
 TEST_F(Manners, WithoutAnyTerminalOneLineGoesToStandardErrorAndTheStatusIs1) {

@@ -161,6 +161,8 @@ TEST(MusicText, readsEitherCaseAndSpacesAndPassesOverEverythingElse) {
         // A flat stays in its octave: C- is the octave's B.
         {"c- b", {1976, 1976}, {quarter, quarter}, start},
         {"a 8 a-", {1760, 1661}, {130, quarter}, start},
+        // Every length from 1 to 64: the longest lengths are the shortest notes.
+        {"a1 a32 a33 a64", {1760, 1760, 1760, 1760}, {1050, 31, 31, 15}, start},
         // Not part of the notation: letters, marks, digits on their own.
         {"l8 p4 > < # + . 12 - x! a#", {1760}, {quarter}, start},
         {"h\xff\t\n\x01z", {}, {}, start},
