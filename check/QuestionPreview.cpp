@@ -2,13 +2,13 @@
 
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "console/Console.hpp"
 #include "console/Cp437.hpp"
 #include "console/MemoryDisplay.hpp"
 #include "console/Utf8.hpp"
 #include "quiz/Asking.hpp"
-#include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
 #include "quiz/RunContext.hpp"
 #include "quiz/TestFlow.hpp"
@@ -65,6 +65,15 @@ std::string wrongAnswer(const std::string& answer) {
 
 enum class Typed { right, wrong };
 
+// The asking order that puts question `number` first and the rest after it.
+std::vector<int> questionFirst(int number, int questionCount) {
+    std::vector<int> order{number};
+    for (int k = 1; k <= questionCount; ++k) {
+        if (k != number) order.push_back(k);
+    }
+    return order;
+}
+
 // One asking of the question, after `misses` wrong answers.
 struct Asking {
     int aMarkerLine = 0;
@@ -105,19 +114,13 @@ Asking askOnce(const std::vector<std::string>& lines, int number, int misses, Ty
         }
     });
     try {
-        startTestScreen(console);
-        if (indexQuestions(*run) == FileVerdict::rejected) rejectQuestionFile(console);
-        showQuestionCount(console, *run);
+        openTestOfLines(console, *run);
         QuestionRecord& record = run->question(number);
         result.aMarkerLine = record.aMarkerLine;
         const std::string& answerLine = run->line(record.cMarkerLine + 1);
         typed = answer == Typed::right ? typedAnswer(answerLine) : wrongAnswer(answerLine);
         record.misses = misses;
-        run->orderAt(1) = number;
-        for (int k = 1, slot = 2; k <= run->questionCount; ++k) {
-            if (k != number) run->orderAt(slot++) = k;
-        }
-        arrangeRound(*run);
+        startRoundInOrder(*run, questionFirst(number, run->questionCount));
         askQuestion(context, *run, 1);
     } catch (const Failure& failure) {
         result.failure = failure.what();

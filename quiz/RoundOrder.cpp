@@ -2,14 +2,30 @@
 
 namespace quorvane {
 
-void startRound(TestRun& run, Clock& clock, Random& random) {
+namespace {
+
+void resetRound(TestRun& run) {
     run.textOffset = 0;
     run.choiceOffset = 0;
     run.textCopyPosition = 0;
     run.choiceCopyPosition = 0;
     run.answerCopyPosition = 0;
     for (int k = 1; k <= run.questionCount; ++k) run.drawPoolAt(k) = k;
+}
+
+}  // namespace
+
+void startRound(TestRun& run, Clock& clock, Random& random) {
+    resetRound(run);
     shuffleOrder(run, clock, random);
+    arrangeRound(run);
+}
+
+void startRoundInOrder(TestRun& run, std::span<const int> order) {
+    resetRound(run);
+    for (int slot = 1; slot <= run.questionCount; ++slot) {
+        run.orderAt(slot) = order[static_cast<std::size_t>(slot - 1)];
+    }
     arrangeRound(run);
 }
 

@@ -21,6 +21,11 @@ bool anyPending(const TestRun& run) {
                        [](const QuestionRecord& record) { return record.pending; });
 }
 
+void indexAndCount(Console& console, TestRun& run) {
+    if (indexQuestions(run) == FileVerdict::rejected) rejectQuestionFile(console);
+    showQuestionCount(console, run);
+}
+
 void waitForAnyKey(Console& console) {
     while (!console.pollKey()) console.waitForKey();
 }
@@ -43,11 +48,13 @@ void runTest(RunContext& context, std::string_view fileName) {
 
 void openTest(Console& console, TestRun& run, std::string_view fileName) {
     startTestScreen(console);
-    if (loadQuestionFile(run, fileName) == FileVerdict::rejected ||
-        indexQuestions(run) == FileVerdict::rejected) {
-        rejectQuestionFile(console);
-    }
-    showQuestionCount(console, run);
+    if (loadQuestionFile(run, fileName) == FileVerdict::rejected) rejectQuestionFile(console);
+    indexAndCount(console, run);
+}
+
+void openTestOfLines(Console& console, TestRun& run) {
+    startTestScreen(console);
+    indexAndCount(console, run);
 }
 
 void startTestScreen(Console& console) {

@@ -19,6 +19,11 @@ void runTest(RunContext& context, std::string_view fileName);
 // the program; a file that cannot be read ends it through the failure stop.
 void openTest(Console& console, TestRun& run, std::string_view fileName);
 
+// The same for a test whose lines are in `run` already, as the checker's
+// preview has them: the test's screen, the lines indexed, the question count
+// shown; a rejected index shows the altered-file text and ends the program.
+void openTestOfLines(Console& console, TestRun& run);
+
 // The screen a test starts on: cleared, no key line, the cursor at the top left
 // in the test's colour.
 void startTestScreen(Console& console);
