@@ -17,11 +17,26 @@ if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
 endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_2})
 foreach(line IN LISTS quorvane_changelog)
-  if(line MATCHES "^ -- (.+ <[^>]+>)  ")
+  if(line MATCHES "^ -- (.+ <[^>]+>)  (.+)$")
     set(quorvane_changelog_maintainer "${CMAKE_MATCH_1}")
+    set(quorvane_changelog_date "${CMAKE_MATCH_2}")
     break()
   endif()
 endforeach()
+
+# A package built twice from the same tree is the same file: its files are
+# stamped with SOURCE_DATE_EPOCH, taken from the top entry's date when unset
+# (as dpkg-buildpackage does), not with the time of the build.
+execute_process(
+  COMMAND date -u -d "${quorvane_changelog_date}" +%s
+  OUTPUT_VARIABLE CPACK_QUORVANE_SOURCE_DATE_EPOCH
+  OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE status)
+if(NOT status EQUAL 0 OR NOT CPACK_QUORVANE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "packaging/debian/changelog's top entry has no date that date(1) reads:"
+    " '${quorvane_changelog_date}'")
+endif()
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianPackageDate.cmake)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvane)
@@ -30,8 +45,9 @@ set(CPACK_PACKAGE_CONTACT "${quorvane_changelog_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
   "self-study quiz about Quorvane at a text terminal")
 set(CPACK_PACKAGE_DESCRIPTION
-  "A full-screen quiz for one learner at an 80x25 colour text terminal, with
-three tests about the life and legacy of Quorvane. Every question is asked
+  "A full-screen quiz for one learner at a colour text terminal of at least
+80 columns and 24 rows, with three tests about the life and legacy of
+Quorvane, a fictional navigator and clockmaker. Every question is asked
 in a random order, missed questions come back until each has been answered
 right once, and a test ends with the share answered right at the first try.
 .

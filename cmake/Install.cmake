@@ -6,7 +6,7 @@
 #   bin/quorvane-check                      the question-file checker, a tool for authors
 #   libexec/quorvane/quorvane               the program itself, kept off the PATH
 #   share/games/quorvane/quest1..3          the question files
-#   share/doc/quorvane/README.md            the fact sheet
+#   share/doc/quorvane/README.md.gz         the fact sheet
 #   share/doc/quorvane/copyright            the licence (Debian's copyright format)
 #   share/man/man6/quorvane.6.gz            the quiz's manual page
 #   share/man/man1/quorvane-check.1.gz      the checker's
@@ -33,16 +33,14 @@ install(FILES
   ${PROJECT_SOURCE_DIR}/data/quest2
   ${PROJECT_SOURCE_DIR}/data/quest3
   DESTINATION ${QUORVANE_DATA_INSTALL_DIR})
-install(FILES
-  ${PROJECT_SOURCE_DIR}/data/README.md
-  ${QUORVANE_PACKAGING_DIR}/debian/copyright
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${QUORVANE_PACKAGING_DIR}/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${QUORVANE_PACKAGING_DIR}/quorvane.svg
   DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
 # The launcher, the manual pages and the menu entry name the install's folders,
-# so cmake/InstallNamedPaths.cmake writes them when installing. It is given the
-# folders (under the prefix unless absolute) and the trees it reads from.
+# so cmake/InstallWrittenFiles.cmake writes them when installing, and the
+# compressed fact sheet beside them. It is given the folders (under the prefix
+# unless absolute) and the trees it reads from.
 install(CODE "
   set(QUORVANE_SOURCE_DIR [==[${PROJECT_SOURCE_DIR}]==])
   set(QUORVANE_PACKAGING_DIR [==[${QUORVANE_PACKAGING_DIR}]==])
@@ -54,6 +52,6 @@ install(CODE "
   set(QUORVANE_MAN_DIR [==[${CMAKE_INSTALL_MANDIR}]==])
   set(QUORVANE_APPLICATIONS_DIR [==[${CMAKE_INSTALL_DATADIR}/applications]==])
 ")
-install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/InstallNamedPaths.cmake)
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/InstallWrittenFiles.cmake)
 
 include(cmake/DebianPackage.cmake)

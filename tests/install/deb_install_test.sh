@@ -70,9 +70,7 @@ sh "$here/play.sh" /usr/games quit
 
 entry=/usr/share/applications/quorvane.desktop
 out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
-if echo "$out" | grep -E ': (error|warning):' >&2; then
-  fail "desktop-file-validate warns on $entry"
-fi
+[ -z "$out" ] || fail "desktop-file-validate on $entry: $out"
 
 run_dpkg -r quorvane
 we_installed=

@@ -4,7 +4,9 @@
 # layout for a game, a launcher, manual pages and a menu entry that name /usr
 # (not cpack's staging folder), the licence, a changelog of the package's own
 # version, a Depends field that names the package of every shared library the
-# packaged program links against, and lintian: no error and no warning.
+# packaged program links against, a Recommends field that names the one of
+# the sound library it loads, every file stamped with the changelog's date
+# when no SOURCE_DATE_EPOCH is given, and lintian: no error and no warning.
 #
 # The package stays as OUT_DIR/quorvane.deb for deb_install_test.sh.
 #
@@ -14,7 +16,7 @@ set -eu
 cpack=$1 build=$2 source=$3 out=$4
 
 . "$(dirname "$0")/lib.sh"
-need_tools dpkg-deb dpkg readelf lintian
+need_tools dpkg-deb dpkg dpkg-parsechangelog readelf lintian
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-deb.XXXXXX")
 lintian_pid=
@@ -25,7 +27,7 @@ cleanup() {
 trap cleanup EXIT
 rm -f "$out/quorvane.deb"
 
-if ! "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
+if ! env -u SOURCE_DATE_EPOCH "$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1; then
   cat "$work/cpack.log" >&2
   fail "cpack -G DEB failed"
 fi
@@ -50,7 +52,7 @@ for file in usr/games/quorvane usr/bin/quorvane-check usr/libexec/quorvane/quorv
   [ -x "$root/$file" ] || fail "no executable /$file in the package"
 done
 for file in usr/share/games/quorvane/quest1 usr/share/games/quorvane/quest2 \
-  usr/share/games/quorvane/quest3 usr/share/doc/quorvane/README.md \
+  usr/share/games/quorvane/quest3 usr/share/doc/quorvane/README.md.gz \
   usr/share/doc/quorvane/copyright usr/share/doc/quorvane/changelog.Debian.gz \
   usr/share/man/man6/quorvane.6.gz usr/share/man/man1/quorvane-check.1.gz \
   usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg \
@@ -96,6 +98,22 @@ for soname in $needed; do
   echo "$depends" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//' | grep -qxF "$owner" ||
     fail "the program links $soname from $owner, which Depends ($depends) does not name"
 done
+
+# ALSA is loaded when the first tune plays, not linked: the package of the
+# library the program names for it is recommended (the quiz plays silent
+# without it), not a dependency.
+alsa=$(grep -ao 'libasound\.so\.[0-9][0-9]*' "$root/usr/libexec/quorvane/quorvane" | head -n 1)
+[ -n "$alsa" ] || fail "the packaged program names no ALSA library to load"
+owner=$(dpkg -S "*/$alsa" 2>/dev/null | sed -n "s/^\([^:,]*\):$arch: .*/\1/p" | head -n 1)
+[ -n "$owner" ] || fail "no installed package of this machine holds $alsa"
+echo "$(field Recommends)" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//' | grep -qxF "$owner" ||
+  fail "the program loads $alsa from $owner, which Recommends ($(field Recommends)) does not name"
+
+# With no SOURCE_DATE_EPOCH, the files are stamped with the date of the
+# changelog's top entry, so that two builds of one tree are the same file.
+stamp=$(TZ=UTC date -d "@$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -STimestamp)" '+%Y-%m-%d %H:%M')
+TZ=UTC dpkg-deb -c "$deb" | awk '{ print $4 " " $5 }' | sort -u >"$work/stamps"
+[ "$(cat "$work/stamps")" = "$stamp" ] || fail "the package's files are stamped $(tr '\n' ' ' <"$work/stamps"), not $stamp"
 
 # Debian's own checks: no error and no warning. Overrides the package carries
 # give their reason in packaging/debian/lintian-overrides.

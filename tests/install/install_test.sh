@@ -21,19 +21,45 @@ bindir=$5 gamesdir=$6 libexecdir=$7 gamedatadir=$8 datadir=$9 docdir=${10} mandi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvane-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+
+install_into() {
+  if ! "$cmake" --install "$build" --prefix "$1" >"$work/install.log" 2>&1; then
+    cat "$work/install.log" >&2
+    fail "cmake --install into $1 failed"
+  fi
+}
+
+# What the files that name the folders of an install say of the install into
+# $1: the manual pages name its folders, not the Debian ones, and every file
+# under FILES is there; the menu entry's Exec line is $2 exactly (a path quoted
+# for the entry's format) and desktop-file-validate has nothing to say of it.
+check_named_paths() {
+  at=$1
+  for p in "$at/$mandir/man6/quorvane.6.gz" "$at/$mandir/man1/quorvane-check.1.gz"; do
+    gzip -t "$p" 2>/dev/null || fail "no gzip-compressed manual page at $p"
+    gzip -dc "$p" | grep -qF "$at/$gamedatadir/quorvane/" || fail "$p does not name $at/$gamedatadir/quorvane"
+    gzip -dc "$p" | grep -qE '/usr/(share/)?games/quorvane' && fail "$p still names /usr/games or /usr/share/games"
+    gzip -dc "$p" | sed -n '/^\.SH FILES/,/^\.SH /s/^\.I //p' >"$work/files"
+    while IFS= read -r file; do
+      [ -e "$file" ] || fail "$p names $file under FILES, which the install did not lay down"
+    done <"$work/files"
+  done
+  at_entry="$at/$datadir/applications/quorvane.desktop"
+  grep -qxF "$2" "$at_entry" || fail "the menu entry's Exec line is not $2: $(grep '^Exec=' "$at_entry")"
+  if command -v desktop-file-validate >/dev/null 2>&1; then
+    out=$(desktop-file-validate "$at_entry" 2>&1) || fail "desktop-file-validate: $out"
+    [ -z "$out" ] || fail "desktop-file-validate on $at_entry: $out"
+  fi
+}
+
 # A blank and a quote in the prefix: the launcher must quote its paths.
 prefix="$work/pre fix's"
-
-if ! "$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1; then
-  cat "$work/install.log" >&2
-  fail "cmake --install into $prefix failed"
-fi
+install_into "$prefix"
 
 launcher="$prefix/$gamesdir/quorvane"
 installed_program="$prefix/$libexecdir/quorvane/quorvane"
 questions="$prefix/$gamedatadir/quorvane"
 page="$prefix/$mandir/man6/quorvane.6.gz"
-checker_page="$prefix/$mandir/man1/quorvane-check.1.gz"
 entry="$prefix/$datadir/applications/quorvane.desktop"
 icon="$prefix/$datadir/icons/hicolor/scalable/apps/quorvane.svg"
 
@@ -46,33 +72,32 @@ cmp -s "$program" "$installed_program" || fail "the installed program differs fr
 for name in quest1 quest2 quest3; do
   cmp -s "$source/data/$name" "$questions/$name" || fail "$questions/$name differs from data/$name"
 done
-[ -f "$questions/README.md" ] && fail "the fact sheet belongs with the documentation, not the question files"
-cmp -s "$source/data/README.md" "$prefix/$docdir/README.md" || fail "fact sheet missing from $prefix/$docdir"
+# The fact sheet belongs with the documentation, not the question files.
+[ "$(ls "$questions" | tr '\n' ' ')" = "quest1 quest2 quest3 " ] || fail "unexpected files in $questions: $(ls "$questions")"
+gzip -dc "$prefix/$docdir/README.md.gz" 2>/dev/null | cmp -s - "$source/data/README.md" ||
+  fail "no gzip-compressed fact sheet in $prefix/$docdir"
 cmp -s "$source/packaging/debian/copyright" "$prefix/$docdir/copyright" || fail "the licence missing from $prefix/$docdir"
 for debian_only in changelog.Debian.gz; do
   [ -e "$prefix/$docdir/$debian_only" ] && fail "$debian_only belongs to the Debian package alone"
 done
 [ -e "$prefix/$datadir/lintian" ] && fail "lintian's overrides belong to the Debian package alone"
 
-# The manual pages name the folders of this install, not the Debian ones.
-for p in "$page" "$checker_page"; do
-  gzip -t "$p" 2>/dev/null || fail "no gzip-compressed manual page at $p"
-  gzip -dc "$p" | grep -qF "$questions/" || fail "$p does not name $questions"
-  gzip -dc "$p" | grep -qE '/usr/(share/)?games/quorvane' && fail "$p still names /usr/games or /usr/share/games"
-done
+# The manual pages and the menu entry name this install's folders; the entry's
+# Exec line quotes the launcher (the prefix holds a blank and a quote). A
+# quote alone makes the entry quote its path as well, and a % is doubled
+# (alone it would start a field code), each in a prefix of its own.
+check_named_paths "$prefix" "Exec=\"$launcher\""
 gzip -dc "$page" | grep -qF "$installed_program" || fail "the manual page does not name $installed_program"
 gzip -dc "$page" | grep -qF "$launcher" || fail "the manual page does not name $launcher"
+install_into "$work/it's"
+check_named_paths "$work/it's" "Exec=\"$work/it's/$gamesdir/quorvane\""
+install_into "$work/100%"
+check_named_paths "$work/100%" "Exec=$work/100%%/$gamesdir/quorvane"
 
-# The menu entry starts this launcher (quoted: the prefix holds a blank and a
-# quote) in a terminal, and its icon is in the hicolor theme.
-grep -qxF "Exec=\"$launcher\"" "$entry" || fail "the menu entry does not start $launcher: $(grep '^Exec=' "$entry")"
+# The menu entry runs in a terminal, and its icon is in the hicolor theme.
 grep -qx 'Terminal=true' "$entry" || fail "the menu entry does not ask for a terminal"
 grep -qx 'Icon=quorvane' "$entry" || fail "the menu entry's icon is not quorvane"
 cmp -s "$source/packaging/quorvane.svg" "$icon" || fail "no icon at $icon"
-if command -v desktop-file-validate >/dev/null 2>&1; then
-  out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
-  echo "$out" | grep -E ': (error|warning):' && fail "desktop-file-validate warns on $entry"
-fi
 
 # The program itself is under libexec: only the launcher is among the games
 # and only the checker among the commands.

@@ -15,3 +15,20 @@ need_tools() {
     }
   done
 }
+
+# What an installed manual page (gzip-compressed) claims, read from its source:
+# the text of its section $2 ("EXIT STATUS"), one line for each of its lines.
+page_section() {
+  gzip -dc "$1" | awk -v section="$2" '
+    /^\.SH / { inside = ($0 == ".SH " section || $0 == ".SH \"" section "\""); next }
+    inside'
+}
+
+# The exit status that the entry of EXIT STATUS whose text matches the
+# extended regular expression $2 gives, or nothing.
+page_exit_status() {
+  page_section "$1" "EXIT STATUS" | awk -v pattern="$2" '
+    /^\.TP/ { status = ""; next }
+    /^\.B [0-9]+$/ && status == "" { status = $2; next }
+    status != "" && $0 ~ pattern { print status; exit }'
+}

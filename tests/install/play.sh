@@ -1,19 +1,23 @@
 #!/bin/sh
 # Plays the installed `quorvane` command once, started by its name from another
-# directory in an 80x25 pseudo-terminal (made by script(1)):
+# directory in a pseudo-terminal of 80 columns and ROWS rows (25 unless given),
+# made by script(1):
 #
 #   break  test A must find its question file in the installed folder, and
-#          Ctrl-C at the answer prompt must end the program with status 130
-#          through the launcher;
-#   quit   D at the menu must say goodbye and end it with status 0.
+#          Ctrl-C at the answer prompt must write "*Break*" and "Hit any key
+#          to return to system", wait for a key and then end the program with
+#          STATUS (130 unless given) through the launcher;
+#   quit   D at the menu must say goodbye and end it with STATUS (0 unless given);
+#   small  the program must ask for a larger terminal rather than show the menu.
 #
 # The screen is read as the raw byte stream the program sends, so only texts
 # drawn in one piece are looked for.
 #
-# Usage: play.sh COMMAND_DIR break|quit    (COMMAND_DIR holds the command)
+# Usage: play.sh COMMAND_DIR break|quit|small [ROWS [STATUS]]
+#        (COMMAND_DIR holds the command)
 set -eu
 
-command_dir=$1 scenario=$2
+command_dir=$1 scenario=$2 rows=${3:-25}
 
 command -v script >/dev/null 2>&1 || {
   echo "script(1) not found (package bsdutils): skipped"
@@ -45,7 +49,7 @@ mkfifo "$work/keys"
 (
   cd "$work/elsewhere"
   PATH="$command_dir:$PATH" SHELL=/bin/sh TERM=xterm-256color LC_ALL=C.UTF-8 \
-    exec script -qefc 'stty rows 25 cols 80 && exec quorvane' /dev/null
+    exec script -qefc "stty rows $rows cols 80 && exec quorvane" /dev/null
 ) <"$work/keys" >"$work/screen" 2>&1 &
 pid=$!
 exec 3>"$work/keys"
@@ -86,6 +90,22 @@ wait_for_end() {
   done
 }
 
+# Fails if the program ends within $2 seconds of "$1", while it should wait.
+still_waits() {
+  deadline=$(($(date +%s) + $2))
+  while [ "$(date +%s)" -lt "$deadline" ]; do
+    kill -0 "$pid" 2>/dev/null || fail "the program ended after \"$1\" without a key"
+    sleep 0.1
+  done
+}
+
+if [ "$scenario" = small ]; then
+  wait_for "Please enlarge the terminal to at least 80 columns"
+  grep -aqF -e "QUIT THE PROGRAM" "$work/screen" && fail "the menu showed at 80 x $rows"
+  echo "$command_dir/quorvane asks for a larger terminal at 80 x $rows"
+  exit 0
+fi
+
 wait_for "QUIT THE PROGRAM"
 case "$scenario" in
 break)
@@ -95,14 +115,15 @@ break)
   send_key '\003'
   wait_for "*Break*"
   wait_for "Hit any key to return to system"
+  still_waits "Hit any key to return to system" 2
   wait_for_end "Hit any key to return to system" '\r'
-  expected=130 how="Ctrl-C at the answer prompt"
+  expected=${4:-130} how="Ctrl-C at the answer prompt and a key"
   ;;
 quit)
   send_key 'D'
   wait_for "Hope you enjoyed the program. Bye!"
   wait_for_end "Hope you enjoyed the program. Bye!" ""
-  expected=0 how="D at the menu"
+  expected=${4:-0} how="D at the menu"
   ;;
 *) fail "unknown scenario $scenario" ;;
 esac
@@ -112,4 +133,4 @@ wait "$pid" || status=$?
 pid=
 [ "$status" -eq "$expected" ] || fail "$how gave exit status $status, not $expected"
 
-echo "$command_dir/quorvane, started from $work/elsewhere, ended with status $status after $how"
+echo "$command_dir/quorvane, started from $work/elsewhere in 80 x $rows, ended with status $status after $how"

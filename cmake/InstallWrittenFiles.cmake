@@ -1,7 +1,8 @@
 # Run by `cmake --install` (cmake/Install.cmake's install(SCRIPT), also for
-# cpack's and debhelper's staging installs): writes the files that name the
-# folders of this install, the launcher, the manual pages and the menu entry,
-# and installs them. cmake/Install.cmake sets, just before:
+# cpack's and debhelper's staging installs): writes the files that an install
+# makes from its sources and installs them. The launcher, the manual pages and
+# the menu entry name the folders of this install; the pages and the fact sheet
+# are compressed. cmake/Install.cmake sets, just before:
 #
 #   QUORVANE_SOURCE_DIR, QUORVANE_PACKAGING_DIR   the trees the files come from
 #   QUORVANE_GENERATED_DIR                        where they are written first
@@ -109,6 +110,8 @@ foreach(page quorvane.6 quorvane-check.1)
   file(WRITE "${quorvane_generated}/${page}" "${text}")
   quorvane_install_gzipped("${quorvane_generated}/${page}" "${quorvane_man_dir}/${section}")
 endforeach()
+
+quorvane_install_gzipped("${QUORVANE_SOURCE_DIR}/data/README.md" "${quorvane_doc_dir}")
 
 file(READ "${QUORVANE_PACKAGING_DIR}/quorvane.desktop" quorvane_entry)
 quorvane_localize(quorvane_entry "${quorvane_entry}" quorvane_desktop_exec_quote)
