@@ -254,7 +254,7 @@ std::string answerShown(const VtScreen& screen, const quorvane::TestRun& run) {
 double tuneSeconds(quorvane::MusicState& state, std::string_view tune) {
     const quorvane::MusicSchedule schedule = quorvane::scheduleMusic(state, tune);
     state = schedule.state;
-    return quorvane::totalTicks(schedule.notes) * 2048.0 / 1193180.0;
+    return static_cast<double>(quorvane::totalTicks(schedule.notes)) * quorvane::kMusicTickSeconds;
 }
 
 double percentile(std::vector<double> values, double p) {

@@ -5,7 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "system/Clock.hpp"
+
 namespace quorvane {
+
+// The music's timer tick: kMusicTickCounts counts of the PC timer
+// (kTimerCounts a second), about 1.7164 ms.
+inline constexpr std::int64_t kMusicTickCounts = 2048;
+inline constexpr double kMusicTickSeconds =
+    static_cast<double>(kMusicTickCounts) / static_cast<double>(kTimerCounts);
 
 // What the player keeps from one tune to the next.
 struct MusicState {
@@ -16,8 +24,7 @@ struct MusicState {
     friend bool operator==(const MusicState&, const MusicState&) = default;
 };
 
-// One note of a tune: a tone and the silence after it, in timer ticks of
-// 2048 / 1193180 s.
+// One note of a tune: a tone and the silence after it, in music ticks.
 struct MusicNote {
     int frequency = 0;  // Hz
     int soundTicks = 0;

@@ -19,20 +19,16 @@ namespace quorvane {
 
 namespace {
 
-// A tick is 2048 / 1193180 s.
-constexpr std::int64_t kTickNumerator = 2048;
-constexpr std::int64_t kTickDenominator = 1193180;
-
 // The sample at which tick `ticks` of a timeline begins. Taken from the start
 // of the timeline each time, so the fractions of a sample never add up.
 std::int64_t frameAtTick(std::int64_t ticks) {
-    return ticks * ToneOutput::kSampleRate * kTickNumerator / kTickDenominator;
+    return ticks * ToneOutput::kSampleRate * kMusicTickCounts / kTimerCounts;
 }
 
 // Rounded up: a caller let go at this time has at most the tick's remainder left.
 std::int64_t ticksToMicros(std::int64_t ticks) {
-    const std::int64_t numerator = ticks * kTickNumerator * 1000000;
-    return (numerator + kTickDenominator - 1) / kTickDenominator;
+    const std::int64_t numerator = ticks * kMusicTickCounts * 1000000;
+    return (numerator + kTimerCounts - 1) / kTimerCounts;
 }
 
 std::int64_t frameToMicros(std::int64_t frame) {

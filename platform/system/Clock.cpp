@@ -5,10 +5,6 @@
 namespace quorvane {
 
 namespace {
-// The PC timer counts 1193180 / 65536 ticks a second; whole numbers keep the
-// arithmetic exact.
-constexpr std::int64_t kTimerCounts = 1193180;
-constexpr std::int64_t kCountsPerTick = 65536;
 
 // Ticks since midnight at `ms` (not negative).
 std::int64_t ticksAt(std::int64_t ms) {

@@ -26,9 +26,10 @@ class Clock {
     virtual std::int64_t monotonicMicros() = 0;
 };
 
-// The PC timer: 1193180 Hz divided by 65536.
-inline constexpr double kTimerHz = 1193180.0;
-inline constexpr double kTickSeconds = 65536.0 / kTimerHz;
+// The PC timer counts kTimerCounts a second; the time of day moves on by one
+// tick every kCountsPerTick counts. Whole numbers keep the arithmetic exact.
+inline constexpr std::int64_t kTimerCounts = 1193180;
+inline constexpr std::int64_t kCountsPerTick = 65536;
 
 // The reading of a clock that stands `msSinceMidnight` into the day: the start
 // of the current timer tick, in hundredths, at single precision.

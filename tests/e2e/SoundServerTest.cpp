@@ -9,7 +9,8 @@
 
 #include "ProgramFixture.hpp"
 #include "SoundServer.hpp"
-#include "ToneAnalysis.hpp"
+#include "sound/MusicSchedule.hpp"
+#include "support/ToneAnalysis.hpp"
 
 namespace quorvane::e2e {
 namespace {
@@ -78,31 +79,38 @@ void answerQuestion(PtySession& term, const Answer& answer) {
                                [&](const VtScreen& s) { return !s.contains(answer.verdict); }));
 }
 
-std::string describeTones(const std::vector<MeasuredTone>& tones) {
+using testing::Stretch;
+
+// A length in samples as music ticks.
+double framesToTicks(std::size_t frames, int sampleRate) {
+    return static_cast<double>(frames) / sampleRate / kMusicTickSeconds;
+}
+
+std::string describeTones(const std::vector<Stretch>& tones) {
     std::ostringstream out;
-    for (const MeasuredTone& tone : tones) {
-        out << "  at " << tone.span.start << ": " << tone.frequency << " Hz, "
-            << framesToTicks(tone.span.frames(), SoundServer::kSampleRate) << " ticks\n";
+    for (const Stretch& tone : tones) {
+        out << "  at " << tone.first << ": " << tone.hertz << " Hz, "
+            << framesToTicks(tone.frames, SoundServer::kSampleRate) << " ticks\n";
     }
     return out.str();
 }
 
 // Compares one measured tone (and the silence up to `next`) with the table,
 // and adds a line to `report`.
-void expectTone(const ExpectedTone& expected, const MeasuredTone& tone, const MeasuredTone* next,
+void expectTone(const ExpectedTone& expected, const Stretch& tone, const Stretch* next,
                 std::ostringstream& report) {
     const int rate = SoundServer::kSampleRate;
-    const double pitchError = (tone.frequency - expected.frequency) / expected.frequency;
-    const double ticks = framesToTicks(tone.span.frames(), rate);
-    EXPECT_LE(std::abs(pitchError), kPitchTolerance) << tone.frequency << " Hz";
+    const double pitchError = (tone.hertz - expected.frequency) / expected.frequency;
+    const double ticks = framesToTicks(tone.frames, rate);
+    EXPECT_LE(std::abs(pitchError), kPitchTolerance) << tone.hertz << " Hz";
     EXPECT_NEAR(ticks, expected.soundTicks, kTickTolerance);
     char line[160];
     std::snprintf(line, sizeof line, "%4d Hz: %8.2f Hz (%+.3f %%), %3d ticks: %7.2f (%+.2f)",
-                  expected.frequency, tone.frequency, 100 * pitchError, expected.soundTicks, ticks,
+                  expected.frequency, tone.hertz, 100 * pitchError, expected.soundTicks, ticks,
                   ticks - expected.soundTicks);
     report << line;
     if (expected.silenceTicks > 0 && next != nullptr) {
-        const double silence = framesToTicks(next->span.start - tone.span.end, rate);
+        const double silence = framesToTicks(next->first - tone.end(), rate);
         EXPECT_NEAR(silence, expected.silenceTicks, kTickTolerance) << "the silence after it";
         std::snprintf(line, sizeof line, ", silence %2d ticks: %6.2f (%+.2f)",
                       expected.silenceTicks, silence, silence - expected.silenceTicks);
@@ -132,7 +140,7 @@ TEST(TunesThroughASoundServer, WrongRightWrongAnswersSoundAtTheirPitchesAndLengt
         }
     }
     const std::vector<std::int16_t> samples = recording.finish();
-    const std::vector<MeasuredTone> tones = findTones(samples, SoundServer::kSampleRate);
+    const std::vector<Stretch> tones = testing::tonesOf(samples, SoundServer::kSampleRate);
 
     std::size_t expectedCount = 0;
     for (const ExpectedTune& tune : kWrongRightWrong) expectedCount += tune.tones.size();
@@ -147,7 +155,7 @@ TEST(TunesThroughASoundServer, WrongRightWrongAnswersSoundAtTheirPitchesAndLengt
         report << tune.name << ":\n";
         for (std::size_t note = 0; note < tune.tones.size(); ++note, ++index) {
             SCOPED_TRACE(std::string(tune.name) + ", note " + std::to_string(note + 1));
-            const MeasuredTone* next = index + 1 < tones.size() ? &tones[index + 1] : nullptr;
+            const Stretch* next = index + 1 < tones.size() ? &tones[index + 1] : nullptr;
             report << "  note " << note + 1 << ": ";
             expectTone(tune.tones[note], tones[index], next, report);
         }

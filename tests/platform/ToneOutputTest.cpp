@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "RecordingOutput.hpp"
 #include "sound/AlsaOutput.hpp"
 #include "sound/ToneOutput.hpp"
 #include "sound/ToneSample.hpp"
+#include "support/ToneAnalysis.hpp"
 
 namespace quorvane {
 namespace {
@@ -38,7 +38,7 @@ TEST(MusicToneSample, isASineOfTheGivenPitchAtAModerateLevelThatNeverTouchesZero
                          Case{7902, 4800, 1}, Case{7902, 82, 0.01 * 7902}}) {
         SCOPED_TRACE(std::to_string(c.frequency) + " Hz, " + std::to_string(c.frames) + " samples");
         const auto samples = tone(c.frequency, c.frames);
-        const auto stretches = stretchesOf(samples);
+        const auto stretches = testing::stretchesOf(samples, ToneOutput::kSampleRate);
         ASSERT_EQ(stretches.size(), 1u);
         EXPECT_TRUE(stretches[0].sound);
         EXPECT_NEAR(stretches[0].hertz, c.frequency, c.within);
@@ -74,7 +74,7 @@ void forgetAlsaConfiguration() {
 
 // ALSA's default device pointed elsewhere through an .asoundrc in a home of
 // its own, as a user of the program would do it.
-class MusicAlsaDevice : public testing::Test {
+class MusicAlsaDevice : public ::testing::Test {
   protected:
     void SetUp() override {
         home_ =

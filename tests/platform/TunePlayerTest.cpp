@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "RecordingOutput.hpp"
+#include "sound/MusicSchedule.hpp"
 #include "sound/TunePlayer.hpp"
+#include "support/RecordingOutput.hpp"
+#include "support/ToneAnalysis.hpp"
+#include "system/ManualClock.hpp"
 
 namespace quorvane {
 namespace {
@@ -16,18 +19,25 @@ namespace {
 constexpr const char* kRightTune = "o3 t230 f a c e g b d";
 constexpr const char* kWrongTune = "o2 d8 d8 d8 o1 b-2";
 
+using testing::Stretch;
+
 // The sample at which tick `ticks` of a tune begins.
 std::size_t frameAtTick(int ticks) {
-    return static_cast<std::size_t>(std::int64_t{ticks} * 48000 * 2048 / 1193180);
+    return static_cast<std::size_t>(std::int64_t{ticks} * ToneOutput::kSampleRate *
+                                    kMusicTickCounts / kTimerCounts);
 }
 
 double ticksIn(std::int64_t micros) {
-    return static_cast<double>(micros) / kTickMicros;
+    return static_cast<double>(micros) / 1e6 / kMusicTickSeconds;
 }
 
-// A player on a fake clock that records what it plays; a timeline starts at
+std::vector<Stretch> stretchesOf(std::span<const std::int16_t> samples) {
+    return testing::stretchesOf(samples, ToneOutput::kSampleRate);
+}
+
+// A player on a manual clock that records what it plays; a timeline starts at
 // the very moment of the call, so the time a call takes is its return point.
-class MusicPlayerTest : public testing::Test {
+class MusicPlayerTest : public ::testing::Test {
   protected:
     std::int64_t play(const char* tune) {
         const std::int64_t start = clock.monotonicMicros();
@@ -35,8 +45,8 @@ class MusicPlayerTest : public testing::Test {
         return clock.monotonicMicros() - start;
     }
 
-    // Lets the fake clock run past anything still sounding.
-    void letTheTuneEnd() { clock.advance(10'000'000); }
+    // Lets the manual clock run past anything still sounding.
+    void letTheTuneEnd() { clock.advance(10'000); }
 
     std::vector<std::int16_t> samplesOnceThereAre(std::size_t count) {
         EXPECT_TRUE(recording.waitForSamples(count));
@@ -44,7 +54,7 @@ class MusicPlayerTest : public testing::Test {
         return recording.samples;
     }
 
-    FakeClock clock;
+    ManualClock clock;
     Recording recording;
     TunePlayer player{clock, openRecording(recording), 0};
 };
@@ -59,7 +69,8 @@ struct ReturnCase {
     friend void PrintTo(const ReturnCase& c, std::ostream* os) { *os << c.name; }
 };
 
-class MusicPlayerReturn : public MusicPlayerTest, public testing::WithParamInterface<ReturnCase> {};
+class MusicPlayerReturn : public MusicPlayerTest,
+                          public ::testing::WithParamInterface<ReturnCase> {};
 
 TEST_P(MusicPlayerReturn, returnsAsTheTuneNearsItsEndAndLetsTheRestSoundOn) {
     const ReturnCase& c = GetParam();
@@ -83,7 +94,7 @@ const ReturnCase kReturnCases[] = {
     {"WrongAnswerAt230", "t230", kWrongTune, 540, 322},
 };
 
-INSTANTIATE_TEST_SUITE_P(Tunes, MusicPlayerReturn, testing::ValuesIn(kReturnCases),
+INSTANTIATE_TEST_SUITE_P(Tunes, MusicPlayerReturn, ::testing::ValuesIn(kReturnCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MusicPlayerTest, playsTheWrongAnswerTuneAtTheRightAnswerTunesTempoUntilAReset) {
@@ -116,7 +127,8 @@ TEST_F(MusicPlayerTest, recordsEveryToneAtItsPitchAndEveryStretchAtItsLength) {
         EXPECT_EQ(s.first, frameAtTick(tick));
         EXPECT_EQ(s.frames, frameAtTick(tick + ticks) - frameAtTick(tick));
         // ...and within a sample of the stretch's own length.
-        EXPECT_NEAR(static_cast<double>(s.frames), ticks * kTickFrames, 1.0);
+        EXPECT_NEAR(static_cast<double>(s.frames),
+                    ticks * ToneOutput::kSampleRate * kMusicTickSeconds, 1.0);
         if (s.sound) {
             EXPECT_NEAR(s.hertz, pitches[i / 2], 1.0);
         }
@@ -184,7 +196,7 @@ TEST_F(MusicPlayerTest, opensTheOutputWhenTheFirstTunePlaysAndKeepsIt) {
 }
 
 TEST(MusicPlayerWithoutDevice, keepsTheSameTimingInSilence) {
-    FakeClock clock;
+    ManualClock clock;
     TunePlayer player(
         clock, [] { return std::unique_ptr<ToneOutput>(); }, 0);
     for (const char* tune : {kRightTune, kWrongTune}) {
@@ -193,7 +205,7 @@ TEST(MusicPlayerWithoutDevice, keepsTheSameTimingInSilence) {
         player.playMusic(tune);
         const double elapsed = ticksIn(clock.monotonicMicros() - start);
         EXPECT_NEAR(elapsed, tune == kRightTune ? 910 : 218, 1);
-        clock.advance(10'000'000);
+        clock.advance(10'000);
     }
 }
 
@@ -240,7 +252,7 @@ class StalledOutput : public ToneOutput {
 };
 
 TEST(MusicPlayerEnd, LeavesAWriteThatNeverReturnsBehindAndEndsWithinTheGrace) {
-    FakeClock clock;
+    ManualClock clock;
     const auto device = std::make_shared<StalledDevice>();
     auto player = std::make_unique<TunePlayer>(
         clock, [device] { return std::make_unique<StalledOutput>(device); }, 0,
@@ -267,7 +279,7 @@ TEST(MusicPlayerEnd, LeavesAWriteThatNeverReturnsBehindAndEndsWithinTheGrace) {
 }
 
 TEST(MusicPlayerStartLead, startsTheTimelineTheLeadAfterTheCall) {
-    FakeClock clock;
+    ManualClock clock;
     Recording recording;
     TunePlayer player(clock, openRecording(recording), 20000);
     const std::int64_t start = clock.monotonicMicros();

@@ -1,6 +1,7 @@
+// A ToneOutput that records what the tune player hands it, for the tests of
+// the player and of the outputs (header only: those tests link the sound room).
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -12,7 +13,6 @@
 
 #include "sound/ToneOutput.hpp"
 #include "sound/TunePlayer.hpp"
-#include "system/Clock.hpp"
 
 namespace quorvane {
 
@@ -87,67 +87,6 @@ inline TunePlayer::OutputOpener openRecording(Recording& recording) {
         }
         return std::make_unique<RecordingOutput>(recording);
     };
-}
-
-// A clock that moves only when the program waits; the player thread may read
-// it at any time.
-class FakeClock : public Clock {
-  public:
-    double now() override { return static_cast<double>(micros_.load() % kDayMicros) / 1e6; }
-    int msToNextTick() override { return 1; }
-    void wait(int ms) override { micros_ += std::int64_t{ms} * 1000; }
-    std::int64_t monotonicMicros() override { return micros_.load(); }
-
-    void advance(std::int64_t micros) { micros_ += micros; }
-
-  private:
-    static constexpr std::int64_t kDayMicros = 24LL * 3600 * 1000000;
-    std::atomic<std::int64_t> micros_{8LL * 3600 * 1000000};
-};
-
-// Ticks of 2048 / 1193180 s, in microseconds and in samples.
-inline constexpr double kTickMicros = 2048e6 / 1193180.0;
-inline constexpr double kTickFrames = ToneOutput::kSampleRate * 2048.0 / 1193180.0;
-
-// A run of tone (no sample 0) or of silence (every sample 0) in a recording,
-// with the tone's frequency found by counting its cycles.
-struct Stretch {
-    bool sound = false;
-    std::size_t first = 0;
-    std::size_t frames = 0;
-    double hertz = 0;
-};
-
-inline double countedHertz(std::span<const std::int16_t> tone) {
-    // Rising zero crossings, placed between samples by linear interpolation.
-    double firstCrossing = -1;
-    double lastCrossing = -1;
-    int crossings = 0;
-    for (std::size_t i = 1; i < tone.size(); ++i) {
-        if (tone[i - 1] < 0 && tone[i] > 0) {
-            const double at = static_cast<double>(i - 1) +
-                              static_cast<double>(-tone[i - 1]) / (tone[i] - tone[i - 1]);
-            if (crossings == 0) firstCrossing = at;
-            lastCrossing = at;
-            ++crossings;
-        }
-    }
-    if (crossings < 2) return 0;
-    return (crossings - 1) * ToneOutput::kSampleRate / (lastCrossing - firstCrossing);
-}
-
-inline std::vector<Stretch> stretchesOf(std::span<const std::int16_t> samples) {
-    std::vector<Stretch> stretches;
-    for (std::size_t i = 0; i < samples.size();) {
-        const bool sound = samples[i] != 0;
-        std::size_t end = i;
-        while (end < samples.size() && (samples[end] != 0) == sound) ++end;
-        Stretch stretch{sound, i, end - i, 0};
-        if (sound) stretch.hertz = countedHertz(samples.subspan(i, end - i));
-        stretches.push_back(stretch);
-        i = end;
-    }
-    return stretches;
 }
 
 }  // namespace quorvane
