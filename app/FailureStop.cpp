@@ -12,8 +12,6 @@ namespace quorvane {
 
 namespace {
 
-constexpr int kSettleMs = 500;
-
 void writeOut(std::string_view text) {
     writeAll(STDOUT_FILENO, text);
 }
@@ -50,7 +48,7 @@ void finishFailureStop(Terminal& terminal, const std::string& report) {
         return;
     }
     writeOut(std::string("\r\n") + kHitAnyKey);
-    terminal.waitForKeyAfterClose(kSettleMs);
+    terminal.waitForKeyAfterClose(kReportSettleMs);
     writeOut("\r\n");
 }
 

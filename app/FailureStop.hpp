@@ -10,6 +10,9 @@ class Terminal;
 
 inline constexpr const char* kModuleName = "QUORVANE";
 inline constexpr const char* kHitAnyKey = "Hit any key to return to system";
+// The report's settling pause: keys typed before it ends were typed before the
+// report could be read, and are dropped.
+inline constexpr int kReportSettleMs = 500;
 
 // The report of a failure: a line break, the message, " in module ", the module
 // name in eight columns, " at address ", the failing operation's location as

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/MainMenu.hpp"
 #include "console/MemoryDisplay.hpp"
 #include "support/QuizSupport.hpp"
@@ -9,15 +11,9 @@ namespace quorvane {
 namespace {
 
 using testing::colorRow;
+using testing::RecordingMusic;
 using testing::rows;
 using testing::screenText;
-
-class CountingMusic : public MusicPlayer {
-  public:
-    void playMusic(std::string_view) override {}
-    void resetMusic() override { ++resets; }
-    int resets = 0;
-};
 
 class MainMenuTest : public ::testing::Test {
   protected:
@@ -26,17 +22,21 @@ class MainMenuTest : public ::testing::Test {
         try {
             runProgram(context, [this](RunContext&, std::string_view file) {
                 started.emplace_back(file);
-                menuVisits.push_back(music.resets);
+                menuVisits.push_back(resets());
             });
         } catch (const NormalEnd& end) {
             return end.status();
         }
     }
 
+    // How often the music was reset so far.
+    int resets() const { return static_cast<int>(std::count(log.begin(), log.end(), "reset")); }
+
     ManualClock clock;
     MemoryDisplay display{clock};
     Console console{display};
-    CountingMusic music;
+    std::vector<std::string> log;
+    RecordingMusic music{log};
     Random random;
     RunContext context{console, music, clock, random};
     std::vector<std::string> started;
@@ -103,7 +103,7 @@ TEST_F(MainMenuTest, EveryVisitResetsTheMusicAndRedrawsTheSameMenu) {
     context.console.setColor(2, 3);
     EXPECT_EQ(runToEnd(), 0);
     EXPECT_EQ(menuVisits, (std::vector<int>{1}));
-    EXPECT_EQ(music.resets, 2);
+    EXPECT_EQ(resets(), 2);
 }
 
 TEST(MainMenuQuit, SaysGoodbyeForFiveSecondsThenClearsAndEnds) {

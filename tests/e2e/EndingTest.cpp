@@ -137,7 +137,7 @@ TEST_P(WhileTheReportWaits, EndsAsTheKeyOrTheSignalSays) {
     term().type("a");
     ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
     if (c.ctrlKey != 0) {
-        term().waitQuiet(700ms);  // past the report's settling pause
+        term().waitQuiet(kPastReportSettle);
         term().ctrl(c.ctrlKey);
     } else {
         term().sendSignal(c.signal);

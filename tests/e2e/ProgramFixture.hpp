@@ -3,12 +3,14 @@
 // question file it accepts, and what "the terminal was given back" means.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/FailureStop.hpp"
 #include "support/PtySession.hpp"
 #include "support/TempDir.hpp"
 
@@ -29,6 +31,10 @@ using pty::VtKey;
 using pty::VtScreen;
 using testing::TempDir;
 using namespace std::chrono_literals;
+
+// Long enough after "Hit any key" shows for the report's settling pause to be
+// over, with room for a machine under load: a key typed then ends the wait.
+inline constexpr Duration kPastReportSettle = std::chrono::milliseconds(kReportSettleMs) + 500ms;
 
 // One question of a question file: text lines, choice lines, answer line.
 struct Question {

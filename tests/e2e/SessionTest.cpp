@@ -194,7 +194,7 @@ class SessionFaults : public ProgramTest {
         term().ctrl('z');
         ASSERT_TRUE(term().waitForContains("Stopped"));
         term().type("fg\r");
-        term().waitQuiet(600ms);  // past the report's settling pause
+        term().waitQuiet(kPastReportSettle);
         term().type("x");
         term().waitQuiet(300ms);
         // Read by the shell only if the key ended the program.
@@ -395,7 +395,7 @@ class SessionFaults : public ProgramTest {
         term().ctrl('c');
         ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
         // Past the report's settling pause, one key ends it.
-        std::this_thread::sleep_for(1s);
+        std::this_thread::sleep_for(kPastReportSettle);
         term().type("x");
         const auto typed = std::chrono::steady_clock::now();
         const auto status = term().waitForExit(10s);
