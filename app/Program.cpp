@@ -2,12 +2,14 @@
 
 #include <signal.h>
 
+#include <clocale>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <new>
 
 #include "app/FailureStop.hpp"
+#include "console/Screen.hpp"
 #include "quiz/TestFlow.hpp"
 #include "sound/TunePlayer.hpp"
 #include "system/ProgramEnd.hpp"
@@ -56,7 +58,7 @@ class TerminalEnding : public Ending {
 
 }  // namespace
 
-int runToExit(RunContext& context, const TestRunner& runTest, Ending& ending) {
+int runToExit(RunContext& context, const ProgramBody& body, Ending& ending) {
     // Every way out cuts off the sound and lets the terminal show the last screen.
     auto leave = [&] {
         context.music.resetMusic();
@@ -64,7 +66,7 @@ int runToExit(RunContext& context, const TestRunner& runTest, Ending& ending) {
     };
     std::string report;
     try {
-        runProgram(context, runTest);
+        body(context);
     } catch (const NormalEnd& end) {
         leave();
         ending.normalEnd();
@@ -90,28 +92,47 @@ int runToExit(RunContext& context, const TestRunner& runTest, Ending& ending) {
     return kStatusFailure;
 }
 
+void previewDraft(RunContext& context, std::string_view fileName) {
+    runDraftTest(context, fileName);
+    throw NormalEnd(0);
+}
+
+std::string previewNote(std::string_view fileName) {
+    constexpr std::string_view kBefore = " Preview of ";
+    constexpr std::string_view kAfter = ", not one of the shipped tests";
+    constexpr std::string_view kCut = "...";
+    // A long name keeps its end, where a path's file name stands.
+    constexpr std::size_t kRoom = Screen::kColumns - kBefore.size() - kAfter.size();
+    std::string name(fileName);
+    if (name.size() > kRoom)
+        name = std::string(kCut) + name.substr(name.size() - kRoom + kCut.size());
+    return std::string(kBefore) + name + std::string(kAfter);
+}
+
 namespace {
 
-// The program on the real terminal, clock and tune player.
-int runOnTerminal() {
+// `body` on the real terminal, clock and tune player, `note` beside the screen.
+int runOnTerminal(const ProgramBody& body, const std::string& note) {
     auto terminal = std::make_unique<Terminal>();
+    terminal->setNote(note);
     Console console(*terminal);
     SystemClock clock(std::bind_front(&Console::pause, &console));
     const std::unique_ptr<MusicPlayer> player = makeTunePlayer(clock);
     Random random;
     RunContext context{console, *player, clock, random};
     TerminalEnding ending(*terminal);
-    return runToExit(context, runTest, ending);
+    return runToExit(context, body, ending);
 }
 
-}  // namespace
-
-int runMain() {
+// The one entry of the quiz and of the preview.
+int runFromStart(const char* program, const ProgramBody& body, const std::string& note) {
+    // The terminal's glyphs and keys follow the user's locale.
+    std::setlocale(LC_ALL, "");
     // Only the set-up can fail here (runToExit catches every later way out):
     // there is no screen for a report yet, and the unwinding has given the
     // terminal back, so one line goes to standard error.
-    auto setUpFailed = [](const char* problem) {
-        std::fprintf(stderr, "quorvane: %s\n", problem);
+    auto setUpFailed = [program](const char* problem) {
+        std::fprintf(stderr, "%s: %s\n", program, problem);
         return kStatusFailure;
     };
     // A report or "*Break*" that nothing reads any more (standard output into
@@ -119,7 +140,7 @@ int runMain() {
     // stays the report's own, rather than the signal ending the program.
     ::signal(SIGPIPE, SIG_IGN);
     try {
-        return runOnTerminal();
+        return runOnTerminal(body, note);
     } catch (const NoTerminal& error) {
         return setUpFailed(error.what());
     } catch (const Failure& failure) {
@@ -129,6 +150,19 @@ int runMain() {
     } catch (...) {
         return setUpFailed(messages::kUnprintable);
     }
+}
+
+}  // namespace
+
+int runMain() {
+    return runFromStart(
+        "quorvane", [](RunContext& context) { runProgram(context, runTest); }, "");
+}
+
+int runDraftMain(std::string_view fileName) {
+    return runFromStart(
+        "quorvane-check", [&](RunContext& context) { previewDraft(context, fileName); },
+        previewNote(fileName));
 }
 
 }  // namespace quorvane

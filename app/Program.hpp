@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "app/MainMenu.hpp"
 
@@ -20,15 +22,33 @@ class Ending {
     virtual void signalStop(int signal) = 0;
 };
 
-// Runs the program on `context` until it ends and returns the exit status.
-// Every way out of the running program is caught here: every failure, also
-// running out of memory and any fault without a message of its own, ends
-// through the one failure stop.
-int runToExit(RunContext& context, const TestRunner& runTest, Ending& ending);
+// What the program runs: the menu with its tests (the quiz), or one draft
+// played as a test (quorvane-check --play). It ends only through one of the
+// program's ends (system/ProgramEnd.hpp).
+using ProgramBody = std::function<void(RunContext&)>;
+
+// Runs `body` on `context` until it ends and returns the exit status. Every
+// way out of the running program is caught here: every failure, also running
+// out of memory and any fault without a message of its own, ends through the
+// one failure stop.
+int runToExit(RunContext& context, const ProgramBody& body, Ending& ending);
+
+// The preview of a draft: the file played as a test, with any content total,
+// from its first screen to the key after the score, and then the normal end
+// (status 0). No menu comes before or after it.
+[[noreturn]] void previewDraft(RunContext& context, std::string_view fileName);
+
+// The line beside the preview's screen (row 25, which the quiz never writes):
+// whose preview it is, and that it is no shipped test.
+std::string previewNote(std::string_view fileName);
 
 // Wires the real terminal, clock and tune player to the menu and runs the
 // program to its end; returns the exit status. A failure while setting up,
 // before runToExit runs, is reported in one line on standard error.
 int runMain();
+
+// The same wiring for the preview of the draft `fileName`, its note beside the
+// screen; returns the exit status.
+int runDraftMain(std::string_view fileName);
 
 }  // namespace quorvane

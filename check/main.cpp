@@ -2,14 +2,16 @@
 // its question count and every place where it breaks the question file format,
 // does not fit the screen or has an answer that cannot be given, then the hints
 // for its author. Exit status 1 if any file has a problem or cannot be read, 2
-// for a wrong command line; hints do not count.
+// for a wrong command line; hints do not count. With --show N it draws one
+// question; with --play it plays a file without problems on the terminal,
+// through the program's own entry (app's runDraftMain).
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "app/Program.hpp"
 #include "check/QuestionCheck.hpp"
 #include "check/QuestionHints.hpp"
 #include "check/QuestionPreview.hpp"
@@ -24,6 +26,7 @@ constexpr std::string_view kProgram = "quorvane-check";
 constexpr std::string_view kUsage =
     "Usage: quorvane-check FILE...\n"
     "       quorvane-check --show N FILE...\n"
+    "       quorvane-check --play FILE\n"
     "Checks question files of the quorvane quiz before they are shipped.\n"
     "\n"
     "For each FILE it prints the content total (the characters of all lines, line\n"
@@ -53,15 +56,24 @@ constexpr std::string_view kUsage =
     "verdict and the right answer land lower for later questions), with \"^\" under\n"
     "any text they write over.\n"
     "\n"
+    "With --play it plays FILE, if the check finds no problem in it, as a test in\n"
+    "the quiz's own screens, keys and tunes, without the menu and whatever its\n"
+    "content total: the questions in a random order, rounds until each has been\n"
+    "answered right, the score. Row 25 (on a terminal of 24 rows, the lowest blank\n"
+    "row) says that it is a preview. It ends after the key at the score, or with\n"
+    "Ctrl-C. A file with problems is not played: the report says why.\n"
+    "\n"
     "Options:\n"
     "      --show N   show question N of each FILE as the learner sees it\n"
+    "      --play     play FILE as the learner takes it\n"
     "  -h, --help     print this help and exit\n"
     "      --version  print the version and exit\n"
     "\n"
     "Exit status: 0 if every file was read and has no problem (with --show: every\n"
     "question was shown whole), 1 if a file has a problem or cannot be read (or\n"
     "has no such question, or it does not fit the screen), 2 for a wrong command\n"
-    "line.\n";
+    "line. With --play: 0 after the key at the score, 130 after Ctrl-C, 1 for a\n"
+    "file with a problem or one that cannot be read.\n";
 
 // Reads the whole file as the quiz does; returns the quiz's message for a file
 // that cannot be opened or read, or an empty one.
@@ -80,6 +92,12 @@ std::string readFile(const std::string& name, std::string& bytes) {
     } catch (const quorvane::Failure& failure) {
         return failure.what();
     }
+}
+
+quorvane::CheckedFile checkedFile(const std::string& name, std::string_view bytes) {
+    quorvane::CheckedFile file{name, quorvane::readLines(bytes), {}};
+    file.check = quorvane::checkQuestionLines(file.lines);
+    return file;
 }
 
 // Prints the report of one file; returns whether it has no problem.
@@ -125,6 +143,7 @@ bool report(const quorvane::CheckedFile& file, const std::vector<quorvane::Quest
 struct CommandLine {
     std::vector<std::string> files;
     int show = 0;  // 0: check and report
+    bool play = false;
 };
 
 int usageError(const std::string& message) {
@@ -172,13 +191,18 @@ std::optional<int> parse(int argc, char** argv, CommandLine& line) {
                 return usageError("--show needs a question number (1, 2, ...), not '" + number +
                                   "'");
             }
+        } else if (argument == "--play") {
+            line.play = true;
         } else {
             return usageError("unknown option " + argument);
         }
     }
+    if (line.play && line.show != 0) return usageError("--play and --show cannot go together");
+    if (line.play && line.files.size() > 1) return usageError("--play plays one FILE");
     if (line.files.empty()) {
         std::cerr << "Usage: " << kProgram << " FILE...\n"
                   << "       " << kProgram << " --show N FILE...\n"
+                  << "       " << kProgram << " --play FILE\n"
                   << "Try '" << kProgram << " --help' for more information.\n";
         return 2;
     }
@@ -205,11 +229,30 @@ bool show(const quorvane::CheckedFile& file, int number) {
     return preview.failure.empty();
 }
 
+// Plays the file in the quiz's own code when the check finds no problem in
+// it; else reports it. Returns the exit status: the quiz's after playing.
+int play(const std::string& name) {
+    std::string bytes;
+    if (const std::string error = readFile(name, bytes); !error.empty()) {
+        std::cerr << kProgram << ": " << name << ": " << error << '\n';
+        return 1;
+    }
+    const std::vector<quorvane::CheckedFile> checked{checkedFile(name, bytes)};
+    if (!checked[0].check.problems.empty()) {
+        report(checked[0], quorvane::questionHints(checked)[0]);
+        std::cout.flush();
+        std::cerr << kProgram << ": " << name << ": not played: mend its problems first\n";
+        return 1;
+    }
+    return quorvane::runDraftMain(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CommandLine line;
     if (const std::optional<int> status = parse(argc, argv, line)) return *status;
+    if (line.play) return play(line.files[0]);
 
     // Every file is read and checked before any is reported: the hints compare
     // the files with each other.
@@ -219,9 +262,7 @@ int main(int argc, char** argv) {
         std::string bytes;
         readErrors.push_back(readFile(name, bytes));
         if (!readErrors.back().empty()) continue;
-        quorvane::CheckedFile file{name, quorvane::readLines(bytes), {}};
-        file.check = quorvane::checkQuestionLines(file.lines);
-        checked.push_back(std::move(file));
+        checked.push_back(checkedFile(name, bytes));
     }
     const auto hints = line.show == 0 ? quorvane::questionHints(checked)
                                       : std::vector<std::vector<quorvane::QuestionHint>>{};

@@ -3,13 +3,17 @@
 # is named by its folder's last name, as its headers are included
 # ("console/Screen.hpp", "quiz/TestRun.hpp"). quorvane_part links a part's
 # library to the parts it names; the fence test (tests/fence_test.sh) reads the
-# same list from the build tree and checks every include line against it.
+# same list from the build tree and checks every include line against it. A
+# file may stand for itself ahead of its folder: quorvane-check's main reaches
+# app, whose entry plays a draft (--play) as the program itself; the check
+# library never does.
 set(QUORVANE_PARTS
   "platform/system    system"
   "platform/console   console system"
   "platform/sound     sound system"
   "platform/terminal  terminal console system"
   "quiz               quiz console sound system"
+  "check/main.cpp     check app quiz console sound system"
   "check              check quiz console sound system"
   "app                app quiz terminal console sound system")
 

@@ -37,18 +37,21 @@ class Indexer : public FormatReader {
 
 }  // namespace
 
-FileVerdict loadQuestionFile(TestRun& run, std::string_view fileName) {
+FileVerdict loadQuestionFile(TestRun& run, std::string_view fileName, ContentTotals totals) {
     run.fileName = fileName;
 
+    const bool shipped = totals == ContentTotals::shipped;
     InputFile file(run.fileName);
-    LineReader reader(run, kLargestAcceptedTotal);
+    // A draft's total is bounded only by the file's length.
+    LineReader reader(run, shipped ? kLargestAcceptedTotal : kMaxFileBytes);
     long bytesRead = 0;
     while (reader.take(file.next())) {
         if (++bytesRead > kMaxFileBytes) break;
     }
     file.close();
 
-    if (reader.beyondLimits() || bytesRead > kMaxFileBytes || !isAcceptedTotal(run.contentTotal)) {
+    if (reader.beyondLimits() || bytesRead > kMaxFileBytes ||
+        (shipped && !isAcceptedTotal(run.contentTotal))) {
         return FileVerdict::rejected;
     }
     return FileVerdict::accepted;

@@ -33,10 +33,16 @@ inline constexpr long kMaxFileBytes = 1L << 20;
 // and indexing only tell; the test's flow shows the rejection (TestFlow).
 enum class FileVerdict { accepted, rejected };
 
+// Which content totals a file may have: those of the shipped files (the quiz's
+// tests), or any (an author's draft, played by quorvane-check --play).
+enum class ContentTotals { shipped, any };
+
 // Reads the whole file into `run` and closes it. A file whose total is not
-// accepted, or too long to be one of the shipped files, is rejected; a file
-// that cannot be opened or read throws the Failure of the failure stop.
-[[nodiscard]] FileVerdict loadQuestionFile(TestRun& run, std::string_view fileName);
+// accepted (unless any total is), or too long to be one of the shipped files,
+// is rejected; a file that cannot be opened or read throws the Failure of the
+// failure stop.
+[[nodiscard]] FileVerdict loadQuestionFile(TestRun& run, std::string_view fileName,
+                                           ContentTotals totals = ContentTotals::shipped);
 
 // Builds the question records from the marker lines, every question pending. A
 // file outside the question format or beyond the tables' capacities is rejected.

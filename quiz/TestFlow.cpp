@@ -5,7 +5,6 @@
 
 #include "console/PcColor.hpp"
 #include "quiz/Asking.hpp"
-#include "quiz/QuestionFile.hpp"
 #include "quiz/RoundOrder.hpp"
 #include "system/ProgramEnd.hpp"
 
@@ -30,6 +29,14 @@ void waitForAnyKey(Console& console) {
     while (!console.pollKey()) console.waitForKey();
 }
 
+void runWhole(RunContext& context, std::string_view fileName, ContentTotals totals) {
+    // The tables are large: kept off the stack.
+    auto run = std::make_unique<TestRun>();
+    openTest(context.console, *run, fileName, totals);
+    runRounds(context, *run);
+    showScore(context, *run);
+}
+
 }  // namespace
 
 int firstTryScore(int firstTryCount, int questionCount) {
@@ -39,16 +46,16 @@ int firstTryScore(int firstTryCount, int questionCount) {
 }
 
 void runTest(RunContext& context, std::string_view fileName) {
-    // The tables are large: kept off the stack.
-    auto run = std::make_unique<TestRun>();
-    openTest(context.console, *run, fileName);
-    runRounds(context, *run);
-    showScore(context, *run);
+    runWhole(context, fileName, ContentTotals::shipped);
 }
 
-void openTest(Console& console, TestRun& run, std::string_view fileName) {
+void runDraftTest(RunContext& context, std::string_view fileName) {
+    runWhole(context, fileName, ContentTotals::any);
+}
+
+void openTest(Console& console, TestRun& run, std::string_view fileName, ContentTotals totals) {
     startTestScreen(console);
-    if (loadQuestionFile(run, fileName) == FileVerdict::rejected) rejectQuestionFile(console);
+    if (loadQuestionFile(run, fileName, totals) == FileVerdict::rejected) rejectQuestionFile(console);
     indexAndCount(console, run);
 }
 

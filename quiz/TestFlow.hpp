@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "quiz/QuestionFile.hpp"
 #include "quiz/RunContext.hpp"
 #include "quiz/TestRun.hpp"
 
@@ -14,10 +15,15 @@ inline constexpr std::string_view kAlteredFileText = "YOU HAVE ILLEGALLY ALTERED
 // right once, and shows the score. A rejected file ends the program instead.
 void runTest(RunContext& context, std::string_view fileName);
 
+// An author's draft played as a test: the whole of runTest, with a file of any
+// content total (which the quiz rejects as altered).
+void runDraftTest(RunContext& context, std::string_view fileName);
+
 // The start of a test: the test's screen, the file read and indexed, the
 // question count shown. A rejected file shows the altered-file text and ends
 // the program; a file that cannot be read ends it through the failure stop.
-void openTest(Console& console, TestRun& run, std::string_view fileName);
+void openTest(Console& console, TestRun& run, std::string_view fileName,
+              ContentTotals totals = ContentTotals::shipped);
 
 // The same for a test whose lines are in `run` already, as the checker's
 // preview has them: the test's screen, the lines indexed, the question count

@@ -15,10 +15,11 @@ cd "$1"
 parts_file=$2
 
 # The parts a file's folder may include, or nothing for a folder not fenced.
+# A file of the list stands for itself, ahead of its folder.
 allowed() {
   while read -r folder parts; do
     case "$1" in
-      "$folder"/*)
+      "$folder" | "$folder"/*)
         echo "$parts"
         return
         ;;
@@ -34,7 +35,7 @@ cross() {
 }
 
 folders=$(cut -d ' ' -f 1 "$parts_file")
-for file in $(find $folders -name '*.cpp' -o -name '*.hpp' | sort); do
+for file in $(find $folders -name '*.cpp' -o -name '*.hpp' | sort -u); do
   parts=$(allowed "$file")
   # Every include line as LINE:TEXT, with the spaces of "# include" allowed.
   grep -n -E '^[[:space:]]*#[[:space:]]*include' "$file" | while IFS= read -r line; do

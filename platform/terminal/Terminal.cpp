@@ -12,6 +12,7 @@
 #include "system/WriteAll.hpp"
 #include "terminal/KeyCharset.hpp"
 #include "terminal/LocaleGlyphs.hpp"
+#include "terminal/TerminalNote.hpp"
 
 namespace quorvane {
 
@@ -176,8 +177,13 @@ void Terminal::show(const Screen& screen, Cursor cursor) {
     wantedCursor_ = cursor;
     if (!open_ || tooSmall_) return;
     drawn_ = true;
+    const int rows = std::min(Screen::kRows, rows_);
+    // The note is the terminal's, not the program's: the screen kept (and the
+    // one left at the end) is the program's own.
     const std::string bytes =
-        writer_.update(picture_, wanted_, wantedCursor_, std::min(Screen::kRows, rows_));
+        note_.empty()
+            ? writer_.update(picture_, wanted_, wantedCursor_, rows)
+            : writer_.update(picture_, withNote(wanted_, note_, rows), wantedCursor_, rows);
     if (!bytes.empty()) send(bytes);
 }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/Display.hpp"
 #include "terminal/FrameWriter.hpp"
@@ -29,6 +30,9 @@ class Terminal : public Display {
     Terminal& operator=(const Terminal&) = delete;
 
     void show(const Screen& screen, Cursor cursor) override;
+    // A line shown beside every screen from the next one on, where it hides
+    // nothing the program draws (TerminalNote); empty for none.
+    void setNote(std::string note) { note_ = std::move(note); }
     std::optional<Key> nextKey() override;
     void idle(int ms, IdleEnd end) override;
     void discardKeys() override;
@@ -83,6 +87,7 @@ class Terminal : public Display {
     // is lost, and the one left on the terminal at the end.
     Screen wanted_;
     Cursor wantedCursor_ = Cursor::hidden;
+    std::string note_;
     // What the terminal shows, from which the frame writer works out each frame.
     TerminalPicture picture_;
 };

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "app/Program.hpp"
+#include "quiz/Asking.hpp"
+#include "quiz/QuestionFile.hpp"
+#include "quiz/TestFlow.hpp"
 #include "support/QuizSupport.hpp"
 #include "system/ProgramEnd.hpp"
 
@@ -55,7 +58,11 @@ TEST(RunToExit, EveryWayOutEndsOnceWithItsStatusAndReport) {
         RecordingEnding ending;
         io.display.type("a");
         const int status = runToExit(
-            io.context, [&](RunContext&, std::string_view) { c.thrower(); }, ending);
+            io.context,
+            [&](RunContext& context) {
+                runProgram(context, [&](RunContext&, std::string_view) { c.thrower(); });
+            },
+            ending);
 
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(ending.ways, std::vector<std::string>{c.way});
@@ -74,6 +81,56 @@ TEST(RunToExit, EveryWayOutEndsOnceWithItsStatusAndReport) {
                 << report;  // XXXX:XXXX CR LF
         }
     }
+}
+
+// A draft whose content total is no shipped file's, so the quiz rejects it.
+const std::string kDraft = testing::crlfLines(
+    {"AA", "Which of these is a colour?", "QQ", "A) Seven", "B) Green", "CC", "B", "AA"});
+
+TEST(PreviewDraft, PlaysTheDraftTheQuizRejectsAndEndsAfterTheScoresKey) {
+    testing::ScratchDirectory scratch;
+    scratch.write("quest1", kDraft);
+    ASSERT_FALSE(isAcceptedTotal(testing::contentTotal(kDraft)));
+
+    testing::InMemoryRun preview;
+    std::vector<Screen> waits;
+    preview.display.onStarved([&](MemoryDisplay& display) {
+        waits.push_back(display.screen());
+        display.type(testing::screenShows(display.screen(), "Press Any Key To Continue") ? " "
+                                                                                         : "b\r");
+    });
+    RecordingEnding previewEnding;
+    EXPECT_EQ(runToExit(
+                  preview.context, [](RunContext& context) { previewDraft(context, "quest1"); },
+                  previewEnding),
+              0);
+    EXPECT_EQ(previewEnding.ways, std::vector<std::string>{"normal end"});
+    ASSERT_EQ(waits.size(), 2u) << "the question, then the key after the score; no menu";
+    EXPECT_TRUE(testing::screenShows(waits[0], "There are 1 questions in this test"));
+    EXPECT_TRUE(testing::screenShows(waits[0], "Which of these is a colour?"));
+    EXPECT_EQ(std::count(preview.log.begin(), preview.log.end(), "tune " + std::string(kRightTune)),
+              1);
+    EXPECT_FALSE(preview.display.hasKeys());
+
+    testing::InMemoryRun quiz;
+    quiz.display.type("a");
+    RecordingEnding quizEnding;
+    EXPECT_EQ(
+        runToExit(
+            quiz.context, [](RunContext& context) { runProgram(context, runTest); }, quizEnding),
+        1);
+    EXPECT_EQ(quizEnding.ways, std::vector<std::string>{"normal end"});
+    EXPECT_EQ(testing::trimmedRow(quiz.console.screen(), 1), kAlteredFileText);
+}
+
+TEST(PreviewNote, NamesTheFileAndFitsTheRow) {
+    EXPECT_EQ(previewNote("quest4"), " Preview of quest4, not one of the shipped tests");
+    const std::string longName = "drafts/" + std::string(60, 'x') + "/chapter-three";
+    const std::string note = previewNote(longName);
+    EXPECT_EQ(note.size(), 80u) << note;
+    EXPECT_EQ(note.substr(0, 15), " Preview of ...") << note;
+    EXPECT_NE(note.find("x/chapter-three, not one of the shipped tests"), std::string::npos)
+        << note;
 }
 
 }  // namespace

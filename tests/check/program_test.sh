@@ -2,8 +2,8 @@
 # Runs the built quorvane-check as an author would: on the shipped question
 # files together (no problem, no hint, status 0), on the broken fixture (each
 # problem as FILE:LINE: message, status 1), on two drafts with hints only
-# (status 0), on a file that cannot be read, with --show N, and with --help,
-# wrong options and no arguments.
+# (status 0), on a file that cannot be read, with --show N, with --play on a
+# file with problems, and with --help, wrong options and no arguments.
 #
 # Usage: program_test.sh CHECKER SOURCE_DIR
 set -eu
@@ -90,6 +90,23 @@ for bad in "--show" "--show 0 hinted1" "--show x hinted1" "--show= hinted1" "--s
   grep -q "^quorvane-check: --show needs a question number" "$work/err" ||
     fail "'$bad' says: $(cat "$work/err")"
   [ -s "$work/out" ] && fail "'$bad' printed on stdout: $(cat "$work/out")"
+done
+
+# --- --play: a draft with problems is reported, not played ---------------
+# (a draft without problems takes the terminal: tests/e2e/DraftPreviewTest)
+run "$fixtures" --play broken
+[ "$status" -eq 1 ] || fail "--play on a file with problems gave status $status, not 1"
+if ! diff -u "$fixtures/broken.expected" "$work/out" >"$work/diff"; then
+  cat "$work/diff" >&2
+  fail "--play on the broken fixture does not print the checker's report"
+fi
+grep -qx "quorvane-check: broken: not played: mend its problems first" "$work/err" ||
+  fail "--play on a file with problems says: $(cat "$work/err")"
+for bad in "--play hinted1 hinted2" "--play --show 1 hinted1"; do
+  # shellcheck disable=SC2086
+  run "$fixtures" $bad
+  [ "$status" -eq 2 ] || fail "'$bad' gave status $status, not 2"
+  grep -q "^quorvane-check: --play" "$work/err" || fail "'$bad' says: $(cat "$work/err")"
 done
 
 # --- the command line -----------------------------------------------------
