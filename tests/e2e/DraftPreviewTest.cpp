@@ -27,8 +27,8 @@ class DraftPreview : public ProgramTest {
     PtySession& play(int rows = 25) {
         LaunchOptions options = launchOptions();
         // Both programs sit at the top of the build tree.
-        options.program = (std::filesystem::path(QUORVANE_BINARY).parent_path() / "quorvane-check")
-                              .string();
+        options.program =
+            (std::filesystem::path(QUORVANE_BINARY).parent_path() / "quorvane-check").string();
         options.args = {"--play", "draft"};
         options.rows = rows;
         return startWith(options);
@@ -54,11 +54,11 @@ class DraftPreview : public ProgramTest {
 
     // Waits for a question at its prompt; returns its number in the draft.
     int waitForQuestion(const std::string& topLine) {
-        const bool shown = term().waitUntil("a question under \"" + topLine + "\"",
-                                            [&](const VtScreen& s) {
-                                                return s.contains(topLine) && s.cursorVisible &&
-                                                       s.cursor == Position{kPromptRow, 44};
-                                            });
+        const bool shown =
+            term().waitUntil("a question under \"" + topLine + "\"", [&](const VtScreen& s) {
+                return s.contains(topLine) && s.cursorVisible &&
+                       s.cursor == Position{kPromptRow, 44};
+            });
         EXPECT_TRUE(shown);
         return !shown ? 0 : term().screen().row(11).find("colour") != std::string::npos ? 1 : 2;
     }
