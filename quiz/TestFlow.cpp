@@ -55,7 +55,8 @@ void runDraftTest(RunContext& context, std::string_view fileName) {
 
 void openTest(Console& console, TestRun& run, std::string_view fileName, ContentTotals totals) {
     startTestScreen(console);
-    if (loadQuestionFile(run, fileName, totals) == FileVerdict::rejected) rejectQuestionFile(console);
+    if (loadQuestionFile(run, fileName, totals) == FileVerdict::rejected)
+        rejectQuestionFile(console);
     indexAndCount(console, run);
 }
 
