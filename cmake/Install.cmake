@@ -10,6 +10,7 @@
 #   share/doc/quorvane/copyright            the licence (Debian's copyright format)
 #   share/man/man6/quorvane.6.gz            the quiz's manual page
 #   share/man/man1/quorvane-check.1.gz      the checker's
+#   share/man/man5/quorvane.5.gz            the question file format
 #   share/applications/quorvane.desktop     the menu entry (freedesktop)
 #   share/icons/hicolor/scalable/apps/quorvane.svg   its icon
 #

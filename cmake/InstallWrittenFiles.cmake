@@ -103,7 +103,7 @@ function(quorvane_localize out text quote)
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
-foreach(page quorvane.6 quorvane-check.1)
+foreach(page quorvane.6 quorvane-check.1 quorvane.5)
   string(REGEX REPLACE ".*\\." "man" section "${page}")
   file(READ "${QUORVANE_SOURCE_DIR}/doc/${page}" text)
   quorvane_localize(text "${text}" quorvane_roff_quote)

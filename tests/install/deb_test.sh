@@ -55,6 +55,7 @@ for file in usr/share/games/quorvane/quest1 usr/share/games/quorvane/quest2 \
   usr/share/games/quorvane/quest3 usr/share/doc/quorvane/README.md.gz \
   usr/share/doc/quorvane/copyright usr/share/doc/quorvane/changelog.Debian.gz \
   usr/share/man/man6/quorvane.6.gz usr/share/man/man1/quorvane-check.1.gz \
+  usr/share/man/man5/quorvane.5.gz \
   usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg \
   usr/share/lintian/overrides/quorvane; do
   [ -f "$root/$file" ] || fail "no /$file in the package"
@@ -68,7 +69,7 @@ grep -qx 'Exec=/usr/games/quorvane' "$root/usr/share/applications/quorvane.deskt
 for text in "$work" _CPack_Packages; do
   grep -qF "$text" "$launcher" "$root/usr/share/applications/quorvane.desktop" &&
     fail "the launcher or the menu entry names the staging folder ($text)"
-  for page in man6/quorvane.6.gz man1/quorvane-check.1.gz; do
+  for page in man6/quorvane.6.gz man1/quorvane-check.1.gz man5/quorvane.5.gz; do
     gzip -dc "$root/usr/share/man/$page" | grep -qF "$text" && fail "the manual page $page names the staging folder ($text)"
   done
 done

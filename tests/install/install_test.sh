@@ -35,7 +35,8 @@ install_into() {
 # for the entry's format) and desktop-file-validate has nothing to say of it.
 check_named_paths() {
   at=$1
-  for p in "$at/$mandir/man6/quorvane.6.gz" "$at/$mandir/man1/quorvane-check.1.gz"; do
+  for p in "$at/$mandir/man6/quorvane.6.gz" "$at/$mandir/man1/quorvane-check.1.gz" \
+    "$at/$mandir/man5/quorvane.5.gz"; do
     gzip -t "$p" 2>/dev/null || fail "no gzip-compressed manual page at $p"
     gzip -dc "$p" | grep -qF "$at/$gamedatadir/quorvane/" || fail "$p does not name $at/$gamedatadir/quorvane"
     gzip -dc "$p" | grep -qE '/usr/(share/)?games/quorvane' && fail "$p still names /usr/games or /usr/share/games"

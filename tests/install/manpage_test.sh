@@ -1,6 +1,7 @@
 #!/bin/sh
 # The manual pages must format without a single warning: groff with every
-# warning turned on, and mandoc's lint, whichever of them is installed.
+# warning turned on, mandoc's lint, and man -l as a reader opens a page file,
+# whichever of them is installed.
 #
 # Usage: manpage_test.sh PAGE...
 set -eu
@@ -8,8 +9,9 @@ set -eu
 checkers=
 command -v groff >/dev/null 2>&1 && checkers="$checkers groff"
 command -v mandoc >/dev/null 2>&1 && checkers="$checkers mandoc"
+command -v man >/dev/null 2>&1 && checkers="$checkers man"
 if [ -z "$checkers" ]; then
-  echo "neither groff (package groff-base) nor mandoc installed: skipped"
+  echo "none of groff (package groff-base), mandoc and man installed: skipped"
   exit 77
 fi
 
@@ -18,6 +20,11 @@ for page in "$@"; do
     case $checker in
     groff) out=$(groff -ww -man -z "$page" 2>&1) || { echo "$out" >&2; exit 1; } ;;
     mandoc) out=$(mandoc -T lint -W all "$page" 2>&1) || { echo "$out" >&2; exit 1; } ;;
+    # The page shows, and nothing comes on standard error.
+    man)
+      MANWIDTH=80 man -P cat -l "$page" 2>/dev/null | grep -q . || { echo "man -l shows nothing of $page" >&2; exit 1; }
+      out=$(MANWIDTH=80 man -P cat -l "$page" 2>&1 >/dev/null) || { echo "$out" >&2; exit 1; }
+      ;;
     esac
     [ -z "$out" ] || { echo "$checker warns on $page:" >&2; echo "$out" >&2; exit 1; }
   done
