@@ -44,10 +44,11 @@ constexpr std::string_view kUsage =
     "named); one answer is right in three or more questions of a file.\n"
     "quorvane-check(1) says exactly what counts.\n"
     "\n"
-    "The quiz accepts only the content totals of the question files in data/ that\n"
-    "it was built with, and so does this check: after changing a shipped file,\n"
-    "rebuild both (make build) and they accept it. A total not accepted is\n"
-    "reported, not counted as a problem.\n"
+    "The quiz accepts only the content totals of its shipped question files, and\n"
+    "so does this check. A draft has a total of its own: it is reported as not\n"
+    "accepted, which is no problem, and the draft is played with --play. (In the\n"
+    "source tree, make build counts the totals of data/quest1, quest2 and quest3\n"
+    "again, so that a changed shipped file is accepted by the quiz built then.)\n"
     "\n"
     "With --show N it prints, in place of the report, question N of each FILE (N\n"
     "counts the questions in the file from 1) as the learner sees it: the 80 x 25\n"
@@ -109,8 +110,9 @@ bool report(const quorvane::CheckedFile& file, const std::vector<quorvane::Quest
         std::cout << ", one of the accepted totals\n";
     } else {
         std::cout << ", not an accepted total: the quiz rejects this file as altered.\n"
-                     "  The quiz accepts the totals of the files in data/ it was built with:\n"
-                     "  a shipped file changed since is accepted once the quiz is rebuilt.\n";
+                     "  The quiz takes only the tests it was shipped with; play a draft with\n"
+                     "  quorvane-check --play "
+                  << name << '\n';
     }
     std::cout << name << ": " << quorvane::counted(check.questionCount, "question", "questions")
               << '\n';
