@@ -310,6 +310,10 @@ void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {
     quiet.c_cc[VQUIT] = _POSIX_VDISABLE;
     quiet.c_cc[VMIN] = 1;
     quiet.c_cc[VTIME] = 0;
+    // A crash signal or SIGQUIT from outside meanwhile puts the modes found
+    // back as it ends the program (the screen is the shell's again already:
+    // no bytes for it).
+    installAll(kCrashSignals, onCrash);
     setModes(fd_, TCSANOW, quiet);
     // The suspend key works here as the kernel's own (the signal keys are
     // on); the shell that continues the program has put its own modes on
@@ -346,6 +350,7 @@ void TerminalModes::waitForOneKey(int settleMs, int escapeDelayMs) {
     }
     ::signal(SIGCONT, SIG_DFL);
     restore();
+    for (const int signal : kCrashSignals) ::signal(signal, SIG_DFL);
 }
 
 }  // namespace quorvane

@@ -117,7 +117,9 @@ TEST_F(FailureStop, TheBreakReportStartsAtTheCursorOverTheRowsBelow) {
 // Ctrl-\\ are keys like any other to "Hit any key", though the terminal has
 // its signal keys back by then: the report's own status, no death by SIGINT
 // or SIGQUIT. A signal from outside (a shutdown's SIGTERM, the window
-// closed) ends the program as that signal, without waiting for the key.
+// closed, SIGQUIT or a crash signal) ends the program as that signal, without
+// waiting for the key, and the terminal is given back again: the wait had
+// put modes of its own on it.
 struct AtTheReport {
     const char* name;
     char ctrlKey;  // the key typed, or 0 for the signal sent
@@ -152,7 +154,9 @@ INSTANTIATE_TEST_SUITE_P(Rows, WhileTheReportWaits,
                          ::testing::Values(AtTheReport{"CtrlC", 'c', 0},
                                            AtTheReport{"CtrlBackslash", '\\', 0},
                                            AtTheReport{"Sigterm", 0, SIGTERM},
-                                           AtTheReport{"Sighup", 0, SIGHUP}),
+                                           AtTheReport{"Sighup", 0, SIGHUP},
+                                           AtTheReport{"Sigquit", 0, SIGQUIT},
+                                           AtTheReport{"Sigsegv", 0, SIGSEGV}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A question file whose content total is not one of the accepted totals.
