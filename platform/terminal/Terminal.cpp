@@ -242,7 +242,12 @@ void Terminal::actOnSignals() {
         }
     }
     const bool resumed = modes_.resumed();
-    if (modes_.resized() || resumed) {
+    const bool resized = modes_.resized();
+    if (resumed) {
+        // Whatever ran meanwhile may have put its own modes on the terminal
+        // (a stop by SIGSTOP gives nothing back first): it is all taken again.
+        takeOver();
+    } else if (resized) {
         readSize();
         drawAll();
     }

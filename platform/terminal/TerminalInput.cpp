@@ -15,12 +15,17 @@ TerminalInput::TerminalInput(int fd, KeyDecoder decoder, Now now,
                              std::optional<unsigned char> suspendByte)
     : fd_(fd), decoder_(std::move(decoder)), now_(std::move(now)), suspendByte_(suspendByte) {}
 
-// An error other than an interruption (EIO once it hung up) means the
-// terminal has gone.
+// Only what the terminal holds ready is read, so that a read never waits,
+// whatever modes another program left on it (a shell's, while the program
+// was stopped by SIGSTOP, which gives nothing back): in canonical mode the
+// terminal holds nothing ready until a line is complete. An error other than
+// an interruption (EIO once it hung up) means the terminal has gone.
 void TerminalInput::read() {
     if (gone_) return;
     char buffer[4096];
     for (;;) {
+        pollfd ready{fd_, POLLIN, 0};
+        if (poll(&ready, 1, 0) <= 0) break;
         const ssize_t got = ::read(fd_, buffer, sizeof buffer);
         if (got > 0) {
             pending_.append(buffer, static_cast<std::size_t>(got));

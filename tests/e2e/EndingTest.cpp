@@ -150,14 +150,12 @@ TEST_P(WhileTheReportWaits, EndsAsTheKeyOrTheSignalSays) {
     EXPECT_TRUE(terminalGivenBack());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, WhileTheReportWaits,
-                         ::testing::Values(AtTheReport{"CtrlC", 'c', 0},
-                                           AtTheReport{"CtrlBackslash", '\\', 0},
-                                           AtTheReport{"Sigterm", 0, SIGTERM},
-                                           AtTheReport{"Sighup", 0, SIGHUP},
-                                           AtTheReport{"Sigquit", 0, SIGQUIT},
-                                           AtTheReport{"Sigsegv", 0, SIGSEGV}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, WhileTheReportWaits,
+    ::testing::Values(AtTheReport{"CtrlC", 'c', 0}, AtTheReport{"CtrlBackslash", '\\', 0},
+                      AtTheReport{"Sigterm", 0, SIGTERM}, AtTheReport{"Sighup", 0, SIGHUP},
+                      AtTheReport{"Sigquit", 0, SIGQUIT}, AtTheReport{"Sigsegv", 0, SIGSEGV}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A question file whose content total is not one of the accepted totals.
 struct AlteredCase {

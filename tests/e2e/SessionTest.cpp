@@ -1,6 +1,6 @@
 // The Unix session around the quiz, each a row of one table on the real
 // program: its terminal closed without a SIGHUP, its output into a pipe that
-// nobody reads, the suspend key under an interactive shell, a storm of stops
+// nobody reads, the suspend key and SIGSTOP under an interactive shell, a storm of stops
 // and continues, GNU screen and mosh (whose alternate screens do nothing),
 // and Ctrl-C behind a long paste.
 #include <fcntl.h>
@@ -153,9 +153,13 @@ class SessionFaults : public ProgramTest {
     void closedPipeAfterAMissingFile() { closedPipe(false, 1); }
     void closedPipeAfterCtrlC() { closedPipe(true, 130); }
 
-    // The terminal's own suspend key (Ctrl-Z here) in the answer line: the
-    // shell takes over, and fg brings the question back with what was typed.
-    void suspendKeyUnderAnInteractiveShell() {
+    // The program stopped in the answer line under an interactive shell, by
+    // the terminal's own suspend key (Ctrl-Z here), which gives the terminal
+    // back, or by SIGSTOP (a debugger's, a parent's job control), which no
+    // program can catch: either way the shell puts its own modes on the
+    // terminal, and fg brings the question back with what was typed, the
+    // program's modes taken again before it reads a key.
+    void stoppedUnderAnInteractiveShell(bool byTheKey) {
         writeQuestionFile("quest1", kOneQuestion);
         startInteractiveShell();
         term().type("\"$QUIZ\"\r");
@@ -164,10 +168,15 @@ class SessionFaults : public ProgramTest {
         ASSERT_TRUE(waitForPrompt());
         term().type("gr");
         ASSERT_TRUE(term().waitForText(16, 44, "gr"));
-        term().ctrl('z');
-        ASSERT_TRUE(term().waitUntil(
-            "the shell's word that the job stopped",
-            [](const VtScreen& s) { return s.contains("Stopped") && !s.altScreen; }));
+        if (byTheKey) {
+            term().ctrl('z');
+        } else {
+            kill(-term().foregroundGroup(), SIGSTOP);
+        }
+        ASSERT_TRUE(term().waitUntil("the shell's word that the job stopped",
+                                     [byTheKey](const VtScreen& s) {
+                                         return s.contains("Stopped") && !(byTheKey && s.altScreen);
+                                     }));
         EXPECT_FALSE(inProgramsModes());
 
         term().type("fg\r");
@@ -175,12 +184,14 @@ class SessionFaults : public ProgramTest {
             term().waitUntil("the question with the answer typed so far", [](const VtScreen& s) {
                 return s.hasText(11, 26, kQuestionText) &&
                        s.hasText(16, 25, "Type your answer ? gr ") &&
-                       s.cursor == Position{16, 46} && s.cursorVisible;
+                       s.cursor == Position{16, 46} && s.cursorVisible && !s.contains("Stopped");
             }));
         EXPECT_TRUE(inProgramsModes());
         term().type("een\r");
         ASSERT_TRUE(term().waitForText(18, 25, "Sorry. That is incorrect."));
     }
+    void suspendKeyUnderAnInteractiveShell() { stoppedUnderAnInteractiveShell(true); }
+    void sigstopUnderAnInteractiveShell() { stoppedUnderAnInteractiveShell(false); }
 
     // The suspend key while the report waits for its key, on the terminal
     // already given back: after fg, one key still ends it, unechoed, though
@@ -434,6 +445,8 @@ INSTANTIATE_TEST_SUITE_P(
         SessionRow{"ClosedPipeAfterCtrlC", &SessionFaults::closedPipeAfterCtrlC},
         SessionRow{"SuspendKeyUnderAnInteractiveShell",
                    &SessionFaults::suspendKeyUnderAnInteractiveShell},
+        SessionRow{"SigstopUnderAnInteractiveShell",
+                   &SessionFaults::sigstopUnderAnInteractiveShell},
         SessionRow{"SuspendKeyWhileTheReportWaits", &SessionFaults::suspendKeyWhileTheReportWaits},
         SessionRow{"SuspendKeyWithNothingToContinueIt",
                    &SessionFaults::suspendKeyWithNothingToContinueIt},

@@ -3,7 +3,9 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +15,8 @@
 
 namespace quorvane {
 namespace {
+
+using namespace std::chrono_literals;
 
 // The terminal's bytes through a pipe that reads without waiting, the Esc
 // wait on a clock that moves only when told.
@@ -138,6 +142,25 @@ TEST_F(TerminalInputTest, ACursorReportInSlowPiecesIsStillTheReport) {
     send("\033[3");
     after(TerminalInput::kReportPiecesMs);
     EXPECT_EQ(keys(), std::vector<Key>{Key::extended(keys::kUnknown)});
+}
+
+// A terminal in the modes a shell leaves (canonical, reads that wait), as
+// after a stop by SIGSTOP that gave nothing back: a read takes only what the
+// terminal holds ready, so it never waits for the line to end.
+TEST(TerminalInputModes, AReadNeverWaitsInTheModesAShellLeaves) {
+    int master = -1;
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    TerminalInput input(slave, KeyDecoder({}));
+    ASSERT_EQ(write(master, "gr", 2), 2);
+    auto reading = std::async(std::launch::async, [&] { input.read(); });
+    const bool returned = reading.wait_for(5s) == std::future_status::ready;
+    if (!returned) close(master);  // the read then ends with the terminal gone
+    reading.wait();
+    EXPECT_TRUE(returned) << "the read waited for a line end";
+    EXPECT_FALSE(input.hasKey());
+    if (returned) close(master);
+    close(slave);
 }
 
 // The wait loop on a terminal that has gone: every wait ends at once, so the
