@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -16,7 +17,15 @@ bool localeIsUtf8() {
     return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-// The locale's bytes for a Unicode character that fills one column, or empty.
+// A byte that a terminal may obey as a control: C0, DEL and C1 (0x80-0x9F),
+// which a terminal in an 8-bit mode takes as CSI, OSC and the rest, whatever
+// character the locale's character set puts there (KOI8-R its box lines).
+bool isControl(unsigned char byte) {
+    return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0);
+}
+
+// The locale's bytes for a Unicode character that fills one column, or empty
+// where it has none or only bytes that are controls to a terminal.
 // The C library's wide characters are Unicode code points (__STDC_ISO_10646__).
 std::string inLocale(char32_t glyph) {
     const auto wide = static_cast<wchar_t>(glyph);
@@ -25,7 +34,10 @@ std::string inLocale(char32_t glyph) {
     std::mbstate_t state{};
     const std::size_t length = std::wcrtomb(bytes, wide, &state);
     if (length == static_cast<std::size_t>(-1) || length == 0) return {};
-    return std::string(bytes, length);
+    const std::string text(bytes, length);
+    if (std::ranges::any_of(text, [](char c) { return isControl(static_cast<unsigned char>(c)); }))
+        return {};
+    return text;
 }
 
 }  // namespace

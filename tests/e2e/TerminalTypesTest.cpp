@@ -1,6 +1,8 @@
 // The program on the terminal types learners have, each by its own terminfo
 // description: with and without colours, the alternate screen, background
 // colour erase and padding in its strings. And the types it cannot use.
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -104,6 +106,44 @@ TEST_F(PlainLocale, CodePage437ShowsAsAsciiLookAlikes) {
     ASSERT_TRUE(waitForMainMenu({Palette::Eight, kCivis}));
     term().type("a");
     ASSERT_TRUE(term().waitForContains("Cafe Muller -- | #"));
+}
+
+// In a KOI8-R locale, whose character set has box lines and signs at
+// 0x80-0x9F, the bytes of a question file that would show as them (⌡ 2J, the
+// 8-bit CSI that clears the screen; ² 52;c;... °, an OSC that writes the
+// clipboard) reach the terminal as look-alikes, on the screen and in the
+// last screen's text at the end: never a byte that a terminal in an 8-bit
+// mode obeys.
+TEST_F(PlainLocale, NoEightBitControlReachesTheTerminalInKoi8r) {
+    const std::filesystem::path locales = dir_.path() / "locales";
+    std::filesystem::create_directories(locales);
+    const std::string make =
+        "localedef -i ru_RU -f KOI8-R '" + (locales / "ru_RU.KOI8-R").string() + "' 2>/dev/null";
+    if (std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "no KOI8-R locale could be made (localedef, package locales)";
+    writeQuestionFile("quest1", {{{"\xF5"
+                                   "2J \xFD"
+                                   "52;c;cXVpdA== \xF8 \xC4\xC4 \xFF"},
+                                  {"A) one", "B) two"},
+                                  "A"}});
+    useTerm("xterm");
+    setEnvironment("LOCPATH", locales.string());
+    setEnvironment("LC_ALL", "ru_RU.KOI8-R");
+    start();
+    ASSERT_TRUE(waitForMainMenu({Palette::Eight, kCivis}));
+    term().type("a");
+    ASSERT_TRUE(term().waitForContains("2J 252;c;cXVpdA== o --"));
+    term().ctrl('c');
+    ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+    ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
+    const std::string bytes = term().output();
+    const auto control = std::ranges::find_if(bytes, [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte >= 0x80 && byte < 0xA0;
+    });
+    EXPECT_EQ(control, bytes.end())
+        << "byte " << std::hex << static_cast<int>(static_cast<unsigned char>(*control)) << " at "
+        << std::dec << (control - bytes.begin());
 }
 
 // A terminal type the program cannot draw on: one line on standard error that

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "terminal/KeyCharset.hpp"
@@ -43,17 +45,21 @@ class LocaleGlyphs : public ::testing::Test {
         if (!folder_.empty()) std::filesystem::remove_all(folder_);
     }
 
-    // A Latin-1 locale of its own, made with localedef in a temporary folder.
-    bool useLatin1() {
+    // A locale of its own (`name`, as "en_US.ISO-8859-1"), made with
+    // localedef in a temporary folder from a definition and a character set.
+    bool useLocale(const std::string& name, const std::string& definition,
+                   const std::string& charset) {
         folder_ = std::filesystem::temp_directory_path() /
                   ("quorvane-locale-" + std::to_string(getpid()));
         std::filesystem::create_directories(folder_);
-        const std::string command = "localedef -i en_US -f ISO-8859-1 '" +
-                                    (folder_ / "en_US.ISO-8859-1").string() + "' 2>/dev/null";
+        const std::string command = "localedef -i " + definition + " -f " + charset + " '" +
+                                    (folder_ / name).string() + "' 2>/dev/null";
         if (std::system(command.c_str()) != 0) return false;
         setenv("LOCPATH", folder_.c_str(), 1);
-        return std::setlocale(LC_ALL, "en_US.ISO-8859-1") != nullptr;
+        return std::setlocale(LC_ALL, name.c_str()) != nullptr;
     }
+    bool useLatin1() { return useLocale("en_US.ISO-8859-1", "en_US", "ISO-8859-1"); }
+    bool useKoi8r() { return useLocale("ru_RU.KOI8-R", "ru_RU", "KOI8-R"); }
 
   private:
     std::filesystem::path folder_;
@@ -91,6 +97,64 @@ TEST_F(LocaleGlyphs, AUtf8LocaleGetsTheGlyphsInUtf8) {
     EXPECT_EQ(glyphs[0x82], "\u00E9");
     EXPECT_EQ(glyphs[0xC4], "\u2500");
     EXPECT_TRUE(localeKeyCharset().utf8);
+}
+
+// The bytes that a terminal obeys as controls: C0, DEL, and C1 (0x80-0x9F,
+// the 8-bit CSI, OSC and the rest) in a single-byte character set; in UTF-8
+// the characters U+0000-U+001F, U+007F and U+0080-U+009F.
+bool holdsAControl(const std::string& glyph, bool utf8) {
+    if (!utf8) {
+        return std::ranges::any_of(glyph, [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7F || (byte >= 0x80 && byte < 0xA0);
+        });
+    }
+    const auto first = static_cast<unsigned char>(glyph[0]);
+    const bool twoBytes = glyph.size() == 2 && first == 0xC2;
+    const auto second = twoBytes ? static_cast<unsigned char>(glyph[1]) : 0;
+    return first < 0x20 || first == 0x7F || (twoBytes && second >= 0x80 && second < 0xA0);
+}
+
+// KOI8-R puts box lines and signs in 0x80-0x9F: ⌡ at 0x9B (the 8-bit CSI),
+// ² at 0x9D (OSC), ° at 0x9C (ST), ─ at 0x80, the no-break space at 0x9A.
+// Those glyphs are look-alikes there; the ones it has higher up are its own.
+TEST_F(LocaleGlyphs, AKoi8rLocaleGetsNoEightBitControls) {
+    if (!useKoi8r()) GTEST_SKIP() << "no KOI8-R locale could be made (localedef, package locales)";
+    const auto glyphs = localeGlyphs();
+    constexpr std::pair<std::uint8_t, const char*> kKoi8r[] = {
+        {0xF5, ")"}, {0xFD, "2"}, {0xF8, "o"},
+        {0xC4, "-"}, {0xFF, " "}, {0xCD, "\xA0"},  // ═, which KOI8-R has at 0xA0
+        {0xE0, "a"},                               // α, which it lacks
+    };
+    for (const auto& [byte, shown] : kKoi8r) {
+        SCOPED_TRACE(static_cast<int>(byte));
+        EXPECT_EQ(glyphs[byte], shown);
+    }
+}
+
+// Whatever the locale, no byte of a question file reaches the terminal as a control.
+TEST_F(LocaleGlyphs, NoGlyphIsAControlInAnyLocale) {
+    auto setTo = [](const char* name) { return std::setlocale(LC_ALL, name) != nullptr; };
+    struct Locale {
+        const char* name;
+        std::function<bool()> use;
+        bool utf8;
+    };
+    const Locale locales[] = {
+        {"C", [&] { return setTo("C"); }, false},
+        {"C.UTF-8", [&] { return setTo("C.UTF-8"); }, true},
+        {"Latin-1", [this] { return useLatin1(); }, false},
+        {"KOI8-R", [this] { return useKoi8r(); }, false},
+    };
+    for (const Locale& locale : locales) {
+        SCOPED_TRACE(locale.name);
+        if (!locale.use()) continue;
+        const auto glyphs = localeGlyphs();
+        for (int byte = 0; byte < 256; ++byte) {
+            SCOPED_TRACE(byte);
+            EXPECT_FALSE(holdsAControl(glyphs[static_cast<std::size_t>(byte)], locale.utf8));
+        }
+    }
 }
 
 }  // namespace
