@@ -1,9 +1,12 @@
 #include "check/QuestionHints.hpp"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "quiz/Asking.hpp"
 #include "quiz/QuestionFile.hpp"
@@ -27,8 +30,10 @@ std::string_view choiceText(std::string_view choice) {
     return trimmed(choice.substr(2));
 }
 
-std::size_t choiceLength(std::string_view choice) {
-    return choiceText(choice).size();
+std::string upperCased(std::string_view text) {
+    std::string upper(text);
+    normalizeAnswer(upper);
+    return upper;
 }
 
 std::string questionName(int number) {
@@ -39,14 +44,26 @@ std::string fileLine(const std::string& name, int line) {
     return name + ":" + std::to_string(line);
 }
 
-// A choice question, as the length and letter hints see it.
+// "1", "1 and 2", "1, 2 and 3".
+std::string listed(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// A choice question, as the hints about its choices see it.
 struct ChoiceQuestion {
-    int number = 0;
+    const WholeQuestion* question = nullptr;
     char letter = 0;
     int rightLine = 0;
-    // How much longer the right choice is than every other labelled choice;
-    // none when another is as long or there is no other.
-    std::optional<std::size_t> longestBy;
+    std::vector<std::string_view> choices;  // each labelled choice's text, after its label
+    std::size_t right = 0;                  // the right choice, in `choices`
+
+    int number() const { return question->number; }
+    bool hasOthers() const { return choices.size() > 1; }
 };
 
 std::optional<ChoiceQuestion> choiceQuestion(const std::vector<std::string>& lines,
@@ -60,22 +77,17 @@ std::optional<ChoiceQuestion> choiceQuestion(const std::vector<std::string>& lin
     const char letter = choiceLabel(answer + ")");
     if (letter == 0) return std::nullopt;
 
-    ChoiceQuestion result{question.number, letter, 0, std::nullopt};
-    std::size_t rightLength = 0;
-    std::optional<std::size_t> longestOther;
+    ChoiceQuestion result{&question, letter, 0, {}, 0};
     for (int i = question.qMarkerLine + 1; i < question.cMarkerLine; ++i) {
         const char label = choiceLabel(line(i));
         if (label == 0) continue;
-        const std::size_t length = choiceLength(line(i));
         if (label == letter && result.rightLine == 0) {
             result.rightLine = i;
-            rightLength = length;
-        } else if (!longestOther || length > *longestOther) {
-            longestOther = length;
+            result.right = result.choices.size();
         }
+        result.choices.push_back(choiceText(line(i)));
     }
     if (result.rightLine == 0) return std::nullopt;
-    if (longestOther && rightLength > *longestOther) result.longestBy = rightLength - *longestOther;
     return result;
 }
 
@@ -87,28 +99,67 @@ std::vector<ChoiceQuestion> choiceQuestions(const CheckedFile& file) {
     return found;
 }
 
+std::string rightLabel(const ChoiceQuestion& q) {
+    return questionName(q.number()) + ": the right choice " + std::string(1, q.letter) + ")";
+}
+
+// The right choice's length and that of the longest other choice.
+struct Lengths {
+    std::size_t right = 0;
+    std::size_t other = 0;
+
+    bool uniquelyLongest() const { return right > other; }
+    // A quarter longer than every other choice, or more: right >= 1.25 other.
+    bool longerByAQuarter() const { return uniquelyLongest() && 4 * right >= 5 * other; }
+};
+
+std::optional<Lengths> lengths(const ChoiceQuestion& q) {
+    if (!q.hasOthers()) return std::nullopt;
+    Lengths result{q.choices[q.right].size(), 0};
+    for (std::size_t i = 0; i < q.choices.size(); ++i) {
+        if (i != q.right) result.other = std::max(result.other, q.choices[i].size());
+    }
+    return result;
+}
+
+// A right choice a quarter longer than the rest stands out alone; one merely
+// the longest does when it is so in many questions of the file.
 void addLengthHints(const std::vector<ChoiceQuestion>& questions,
                     std::vector<QuestionHint>& hints) {
     const int total = static_cast<int>(questions.size());
     int longest = 0;
-    for (const ChoiceQuestion& q : questions) longest += q.longestBy.has_value();
-    if (4 * longest <= total) return;
-    hints.push_back({0, "the right choice is the uniquely longest in " + std::to_string(longest) +
-                            " of " + std::to_string(total) +
-                            " choice questions, more than a quarter: a learner can pick it by its "
-                            "length alone"});
     for (const ChoiceQuestion& q : questions) {
-        if (!q.longestBy) continue;
-        const std::size_t by = *q.longestBy;
-        hints.push_back({q.rightLine, questionName(q.number) + ": the right choice " +
-                                          std::string(1, q.letter) + ") is the longest, by " +
-                                          std::to_string(by) +
-                                          (by == 1 ? " character" : " characters")});
+        const auto l = lengths(q);
+        longest += l && l->uniquelyLongest();
+    }
+    const bool inManyQuestions = total >= kFewestChoiceQuestionsForPatterns && 4 * longest > total;
+    if (inManyQuestions) {
+        hints.push_back({0, "the right choice is the uniquely longest in " +
+                                std::to_string(longest) + " of " + std::to_string(total) +
+                                " choice questions, more than a quarter: a learner can pick it "
+                                "by its length alone"});
+    }
+    for (const ChoiceQuestion& q : questions) {
+        const auto l = lengths(q);
+        if (!l || !l->uniquelyLongest()) continue;
+        if (l->longerByAQuarter()) {
+            hints.push_back({q.rightLine, rightLabel(q) +
+                                              " is a quarter longer than every other "
+                                              "choice, or more: " +
+                                              std::to_string(l->right) + " characters, the next " +
+                                              std::to_string(l->other)});
+        } else if (inManyQuestions) {
+            const std::size_t by = l->right - l->other;
+            hints.push_back({q.rightLine, rightLabel(q) + " is the longest, by " +
+                                              std::to_string(by) +
+                                              (by == 1 ? " character" : " characters")});
+        }
     }
 }
 
 void addLetterHint(const std::vector<ChoiceQuestion>& questions, std::vector<QuestionHint>& hints) {
     const int total = static_cast<int>(questions.size());
+    if (total < kFewestChoiceQuestionsForPatterns) return;
     std::map<char, int> counts;
     for (const ChoiceQuestion& q : questions) ++counts[q.letter];
     for (const auto& [letter, count] : counts) {
@@ -123,6 +174,207 @@ void addLetterHint(const std::vector<ChoiceQuestion>& questions, std::vector<Que
                                 " of " + std::to_string(total) + " choice questions (" +
                                 std::to_string(100 * count / total) +
                                 " %), more than 40 %: the answers are " + spread});
+    }
+}
+
+bool isAsciiLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Words that any text may hold, so that a choice repeating one of its
+// question's text ties nothing to it.
+constexpr std::array<std::string_view, 45> kCommonWords = {
+    "ABOUT", "AFTER", "AGAINST", "ALSO",  "AMONG", "BEEN",  "BEFORE", "BEING",   "BETWEEN",
+    "BOTH",  "DOES",  "DURING",  "EACH",  "FROM",  "HAVE",  "HERS",   "INTO",    "ONTO",
+    "OVER",  "SOME",  "SUCH",    "THAN",  "THAT",  "THEIR", "THEM",   "THEN",    "THERE",
+    "THESE", "THEY",  "THIS",    "THOSE", "UNDER", "UNTIL", "UPON",   "WERE",    "WHAT",
+    "WHEN",  "WHERE", "WHICH",   "WHILE", "WHOM",  "WHOSE", "WITH",   "WITHOUT", "WOULD"};
+
+// The words of a text that a choice can repeat, in order, as the text spells
+// them: runs of letters a to z of kShortestRepeatedWord letters or more, not
+// among kCommonWords.
+std::vector<std::string_view> wordsOf(std::string_view text) {
+    std::vector<std::string_view> words;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        while (end < text.size() && isAsciiLetter(text[end])) ++end;
+        if (end == at) {
+            ++at;
+            continue;
+        }
+        const std::string_view word = text.substr(at, end - at);
+        if (word.size() >= kShortestRepeatedWord &&
+            std::find(kCommonWords.begin(), kCommonWords.end(), upperCased(word)) ==
+                kCommonWords.end()) {
+            words.push_back(word);
+        }
+        at = end;
+    }
+    return words;
+}
+
+std::set<std::string> comparedWords(std::string_view text) {
+    std::set<std::string> words;
+    for (const std::string_view word : wordsOf(text)) words.insert(upperCased(word));
+    return words;
+}
+
+// A right choice that alone repeats a word of its question's text can be
+// picked by the word alone.
+void addRepeatedWordHint(const CheckedFile& file, const ChoiceQuestion& q,
+                         std::vector<QuestionHint>& hints) {
+    if (!q.hasOthers()) return;
+    const std::set<std::string> asked = comparedWords(comparedText(file.lines, *q.question));
+    std::set<std::string> repeatedByOthers;
+    for (std::size_t i = 0; i < q.choices.size(); ++i) {
+        if (i == q.right) continue;
+        for (const std::string& word : comparedWords(q.choices[i])) {
+            if (asked.count(word) > 0) repeatedByOthers.insert(word);
+        }
+    }
+    std::set<std::string> seen;
+    std::vector<std::string> alone;
+    for (const std::string_view word : wordsOf(q.choices[q.right])) {
+        const std::string compared = upperCased(word);
+        if (asked.count(compared) > 0 && repeatedByOthers.count(compared) == 0 &&
+            seen.insert(compared).second) {
+            alone.push_back("\"" + std::string(word) + "\"");
+        }
+    }
+    if (alone.empty()) return;
+    hints.push_back({q.rightLine, rightLabel(q) + " alone repeats " + listed(alone) +
+                                      " of the question's text"});
+}
+
+// The value of a choice's text that is a number: digits, which may be grouped
+// in threes by commas ("1,800"), then perhaps a point and digits ("2.5").
+std::optional<double> numberIn(std::string_view text) {
+    std::size_t at = 0;
+    const auto digits = [&] {
+        const std::size_t start = at;
+        while (at < text.size() && isDigit(text[at])) ++at;
+        return at - start;
+    };
+    const std::size_t lead = digits();
+    if (lead == 0) return std::nullopt;
+    std::string plain(text.substr(0, at));
+    bool grouped = false;
+    while (at < text.size() && text[at] == ',') {
+        ++at;
+        const std::size_t start = at;
+        if (digits() != 3) return std::nullopt;
+        plain += text.substr(start, 3);
+        grouped = true;
+    }
+    if (grouped && lead > 3) return std::nullopt;
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t point = at++;
+        if (digits() == 0) return std::nullopt;
+        plain += text.substr(point, at - point);
+    }
+    if (at != text.size()) return std::nullopt;
+    double value = 0;
+    std::from_chars(plain.data(), plain.data() + plain.size(), value);
+    return value;
+}
+
+// A choice question whose choices are all numbers: where its right choice
+// stands among them.
+struct NumberQuestion {
+    std::size_t file = 0;
+    int number = 0;
+    char letter = 0;
+    int smaller = 0;  // other choices smaller than the right one
+    int larger = 0;
+
+    bool atAnEnd() const { return smaller == 0 || larger == 0; }
+
+    std::string rank() const {
+        static constexpr std::array<std::string_view, 9> kOrdinals = {
+            "second", "third", "fourth", "fifth", "sixth", "seventh", "eighth", "ninth", "tenth"};
+        if (smaller == 0) return "smallest";
+        if (larger == 0) return "largest";
+        const auto index = static_cast<std::size_t>(smaller - 1);
+        return (index < kOrdinals.size() ? std::string(kOrdinals[index])
+                                         : std::to_string(smaller + 1) + "th") +
+               " smallest";
+    }
+};
+
+std::optional<NumberQuestion> numberQuestion(std::size_t file, const ChoiceQuestion& q) {
+    if (!q.hasOthers()) return std::nullopt;
+    std::vector<double> values;
+    for (const std::string_view choice : q.choices) {
+        const std::optional<double> value = numberIn(choice);
+        if (!value) return std::nullopt;
+        values.push_back(*value);
+    }
+    const double right = values[q.right];
+    return NumberQuestion{file, q.number(), q.letter,
+                          static_cast<int>(std::count_if(values.begin(), values.end(),
+                                                         [&](double v) { return v < right; })),
+                          static_cast<int>(std::count_if(values.begin(), values.end(),
+                                                         [&](double v) { return v > right; }))};
+}
+
+// The number questions of all the files: a learner who takes every test meets
+// them all, and a rank or a letter that keeps coming back picks the key.
+void addNumberHints(const std::vector<std::vector<ChoiceQuestion>>& choices,
+                    std::vector<std::vector<QuestionHint>>& hints) {
+    std::vector<NumberQuestion> all;
+    for (std::size_t f = 0; f < choices.size(); ++f) {
+        for (const ChoiceQuestion& q : choices[f]) {
+            if (auto number = numberQuestion(f, q)) all.push_back(*number);
+        }
+    }
+    const int total = static_cast<int>(all.size());
+    if (total < kFewestNumberQuestionsForPatterns) return;
+    const std::string among = std::to_string(total) +
+                              " choice questions whose choices are all numbers, in the files given";
+    // One hint in each file that holds questions of the pattern, naming them
+    // after `head`.
+    const auto add = [&](const std::string& head, const std::string& tail, const auto& follows) {
+        for (std::size_t f = 0; f < hints.size(); ++f) {
+            std::vector<std::string> numbers;
+            for (const NumberQuestion& q : all) {
+                if (q.file == f && follows(q)) numbers.push_back(std::to_string(q.number));
+            }
+            if (numbers.empty()) continue;
+            hints[f].push_back({0, head + " (" +
+                                       (numbers.size() == 1 ? "question " : "questions ") +
+                                       listed(numbers) + " of this file)" + tail});
+        }
+    };
+    std::map<std::string, int> byRank;
+    std::map<char, int> byLetter;
+    for (const NumberQuestion& q : all) {
+        ++byRank[q.rank()];
+        ++byLetter[q.letter];
+    }
+    // Plain pairs, not bindings: clang 14 cannot capture a binding in a lambda.
+    for (const auto& byThisRank : byRank) {
+        const std::string& rank = byThisRank.first;
+        const int count = byThisRank.second;
+        if (2 * count <= total) continue;
+        add("the right choice is the " + rank + " in " + std::to_string(count) + " of the " + among,
+            ", more than half: a learner can pick it by its rank",
+            [&](const NumberQuestion& q) { return q.rank() == rank; });
+    }
+    if (std::none_of(all.begin(), all.end(), [](const NumberQuestion& q) { return q.atAnEnd(); })) {
+        add("the right choice is neither the smallest nor the largest in any of the " + among,
+            ": a learner can rule out both ends", [](const NumberQuestion&) { return true; });
+    }
+    for (const auto& byThisLetter : byLetter) {
+        const char letter = byThisLetter.first;
+        const int count = byThisLetter.second;
+        if (2 * count <= total) continue;
+        add(std::string(1, letter) + " is the answer in " + std::to_string(count) + " of the " +
+                among,
+            ", more than half", [&](const NumberQuestion& q) { return q.letter == letter; });
     }
 }
 
@@ -240,7 +492,7 @@ std::vector<Passage> passages(const CheckedFile& file, const WholeQuestion& ques
 }
 
 bool isLetterOrDigit(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return isAsciiLetter(c) || isDigit(c);
 }
 
 // Where `answer` stands in `text` as a whole: not run on into a letter or digit
@@ -319,13 +571,13 @@ void addRepeatedAnswerHints(const std::vector<CheckedFile>& files,
         std::sort(repeated.begin(), repeated.end(),
                   [](const auto* a, const auto* b) { return a->front()->line < b->front()->line; });
         for (const auto* same : repeated) {
-            std::string numbers;
-            for (std::size_t i = 0; i < same->size(); ++i) {
-                if (i > 0) numbers += i + 1 == same->size() ? " and " : ", ";
-                numbers += std::to_string((*same)[i]->question->number);
+            std::vector<std::string> numbers;
+            for (const RightAnswer* answer : *same) {
+                numbers.push_back(std::to_string(answer->question->number));
             }
             hints[f].push_back({0, "\"" + same->front()->shown + "\" is the right answer of " +
-                                       std::to_string(same->size()) + " questions (" + numbers +
+                                       std::to_string(same->size()) + " questions (" +
+                                       listed(numbers) +
                                        "): a learner who meets it twice can guess it"});
         }
     }
@@ -344,11 +596,15 @@ std::string comparedText(const std::vector<std::string>& lines, const WholeQuest
 
 std::vector<std::vector<QuestionHint>> questionHints(const std::vector<CheckedFile>& files) {
     std::vector<std::vector<QuestionHint>> hints(files.size());
+    std::vector<std::vector<ChoiceQuestion>> choices;
     for (std::size_t f = 0; f < files.size(); ++f) {
-        const std::vector<ChoiceQuestion> questions = choiceQuestions(files[f]);
-        if (static_cast<int>(questions.size()) < kFewestChoiceQuestionsForPatterns) continue;
-        addLetterHint(questions, hints[f]);
-        addLengthHints(questions, hints[f]);
+        choices.push_back(choiceQuestions(files[f]));
+        addLetterHint(choices[f], hints[f]);
+        addLengthHints(choices[f], hints[f]);
+    }
+    addNumberHints(choices, hints);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        for (const ChoiceQuestion& q : choices[f]) addRepeatedWordHint(files[f], q, hints[f]);
     }
     addRepeatHints(files, hints);
     const std::vector<RightAnswer> answers = rightAnswers(files);

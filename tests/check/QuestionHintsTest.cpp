@@ -1,5 +1,6 @@
-// The hints for authors: right choices that stand out by their length, answer
-// letters spread unevenly, question texts that another file asks already,
+// The hints for authors: right choices that stand out by their length or by a
+// word of their question, answer letters spread unevenly, number choices whose
+// key keeps its rank or letter, question texts that another file asks already,
 // answers that other questions give away, and one answer right too often.
 #include <gtest/gtest.h>
 
@@ -23,19 +24,29 @@ std::string freshWord() {
     return word;
 }
 
-// A question of one text line and the choices A) to D), four letters each,
-// with `right` the answer and its choice `longer` characters longer. In a file
-// of these, question k's choice X) is on line 9 (k - 1) + 4 + (X - 'A').
-Lines choiceQuestion(char right, int longer = 0, const std::string& text = "Which one?") {
+// A question of one text line and the choices A), B), ... with these texts.
+Lines labelledQuestion(char right, const std::vector<std::string>& choices,
+                       const std::string& text = "How many?") {
     Lines lines{"AA", text, "QQ"};
-    for (char letter = 'A'; letter <= 'D'; ++letter) {
-        std::string choice = std::string(1, letter) + ") " + freshWord();
-        if (letter == right) choice += std::string(static_cast<std::size_t>(longer), 'y');
-        lines.push_back(choice);
+    for (std::size_t i = 0; i < choices.size(); ++i) {
+        lines.push_back(std::string(1, static_cast<char>('A' + i)) + ") " + choices[i]);
     }
     lines.push_back("CC");
     lines.push_back(std::string(1, right));
     return lines;
+}
+
+// A question of one text line and the choices A) to D), 24 characters each,
+// with `right` the answer and its choice `longer` characters longer (a quarter
+// longer from 6 on). In a file of these, question k's choice X) is on line
+// 9 (k - 1) + 4 + (X - 'A').
+Lines choiceQuestion(char right, int longer = 0, const std::string& text = "Which one?") {
+    std::vector<std::string> choices;
+    for (char letter = 'A'; letter <= 'D'; ++letter) {
+        choices.push_back(freshWord() + std::string(20, 'x'));
+        if (letter == right) choices.back() += std::string(static_cast<std::size_t>(longer), 'y');
+    }
+    return labelledQuestion(right, choices, text);
 }
 
 Lines typedQuestion(const Lines& text, const std::string& answer = "WORD") {
@@ -113,8 +124,8 @@ TEST(QuestionHintsTest, PointOutWhatAnAuthorWouldMend) {
                 {"AA", "Blanks?", "QQ", "C) zzzz", "D)zzzz ", "CC", "D"}})},
          {}},
         {"fewer than five choice questions make no pattern",
-         {file({choiceQuestion('A', 9), choiceQuestion('A', 9), choiceQuestion('A', 9),
-                choiceQuestion('A', 9), typedQuestion({"Typed?"}), typedQuestion({"Also?"})})},
+         {file({choiceQuestion('A', 5), choiceQuestion('A', 5), choiceQuestion('A', 5),
+                choiceQuestion('A', 5), typedQuestion({"Typed?"}), typedQuestion({"Also?"})})},
          {}},
         {"typed questions and answers naming no choice are not choice questions",
          {file({choiceQuestion('A'),
@@ -126,6 +137,25 @@ TEST(QuestionHintsTest, PointOutWhatAnAuthorWouldMend) {
                 typedQuestion({"Word?"}),
                 {"AA", "No E?", "QQ", "A) x", "B) y", "CC", "E"}})},
          {}},
+        {"a right choice a quarter longer than every other, in a file of one question",
+         {file({choiceQuestion('B', 6)})},
+         {{0, choiceLine(1, 'B'),
+           "question 1: the right choice B) is a quarter longer than every other choice, or "
+           "more: 30 characters, the next 24"}}},
+        {"exactly a quarter longer than the next is a hint; less than a quarter, or than one "
+         "other only, is not",
+         {file({labelledQuestion('B', {"pppppppp", "qqqqqqqqqq", "rrr"}),
+                labelledQuestion('B', {"sssssssss", "ttttttttttt"}),
+                labelledQuestion('A', {"uuuuuuuuuu", "vvvvvvvvv", "www"})})},
+         {{0, 5, "question 1: the right choice B) is a quarter longer"}}},
+        {"beside the file's longest right choices, a quarter longer is said at its question",
+         {answeredBy("ABCDA", {0, 7, 0, 1, 0})},
+         {{0, 0, "uniquely longest in 2 of 5 choice questions, more than a quarter"},
+          {0, choiceLine(2, 'B'),
+           "question 2: the right choice B) is a quarter longer than every other choice, or "
+           "more: 31 characters, the next 24"},
+          {0, choiceLine(4, 'D'),
+           "question 4: the right choice D) is the longest, by 1 character"}}},
         {"one letter in 3 of 5 (60 %)",
          {answeredBy("CACBC")},
          {{0, 0,
@@ -142,6 +172,70 @@ TEST(QuestionHintsTest, PointOutWhatAnAuthorWouldMend) {
                 choiceQuestion('C'),
                 choiceQuestion('D')})},
          {{0, 0, "B is the answer in 3 of 5"}}},
+        {"numbers ranked by value across the files: the right choice second smallest in all 3 "
+         "questions, so never at an end",
+         {file({labelledQuestion('B', {"5", "11", "17", "23"}),
+                labelledQuestion('A', {"12", "9", "20"}), typedQuestion({"Typed?"})}),
+          file({labelledQuestion('D', {"950", "2,400", "3,000", "1,800"}, "How far?")})},
+         {{0, 0,
+           "the right choice is the second smallest in 3 of the 3 choice questions whose "
+           "choices are all numbers, in the files given (questions 1 and 2 of this file), more "
+           "than half: a learner can pick it by its rank"},
+          {0, 0,
+           "the right choice is neither the smallest nor the largest in any of the 3 choice "
+           "questions whose choices are all numbers, in the files given (questions 1 and 2 of "
+           "this file): a learner can rule out both ends"},
+          {1, 0, "the right choice is the second smallest in 3 of the 3 choice questions"},
+          {1, 0, "neither the smallest nor the largest in any of the 3 choice questions"}}},
+        {"one letter the answer in more than half of the number questions, their keys at "
+         "either end or between",
+         {file({labelledQuestion('C', {"10", "20", "30", "40"}),
+                labelledQuestion('C', {"80", "70", "50", "60"}),
+                labelledQuestion('A', {"99", "98", "91", "92"}),
+                labelledQuestion('C', {"1.5", "2", "2.5"})})},
+         {{0, 0,
+           "C is the answer in 3 of the 4 choice questions whose choices are all numbers, in "
+           "the files given (questions 1, 2 and 4 of this file), more than half"}}},
+        {"a rank or a letter in exactly half of the number questions is no pattern",
+         {file({labelledQuestion('B', {"1", "2", "3"}), labelledQuestion('B', {"1", "2", "3"}),
+                labelledQuestion('A', {"1", "2", "3"}), labelledQuestion('C', {"1", "2", "3"})})},
+         {}},
+        {"a question with a choice that is no number is not counted, and two make no pattern",
+         {file({labelledQuestion('B', {"1", "2", "3"}), labelledQuestion('B', {"1", "2", "3"}),
+                labelledQuestion('A', {"1", "8 years", "3"}),
+                labelledQuestion('C', {"1", "1,80", "3"}),
+                labelledQuestion('A', {"1", "1800,000", "3"})}),
+          file({labelledQuestion('C', {"1", "2.", "3"}, "How far?"),
+                labelledQuestion('A', {"1", ".5", "3"}, "How far?"),
+                labelledQuestion('C', {"1", "-2", "3"}, "How far?"),
+                labelledQuestion('A', {"7"}, "How far?")})},
+         {}},
+        {"the right choice alone repeats a word of its question's text, as it spells it",
+         {file({labelledQuestion('A',
+                                 {"The medal that BEARS his name", "The gate of his old house",
+                                  "The seal of the School"},
+                                 "Which of these bears the same motto as his masterpiece?"),
+                labelledQuestion(
+                    'C',
+                    {"Lessary's capital", "Ambria's capital", "Varnholt-born", "Castrel's harbour"},
+                    "Where was Quorvane's first workshop, in Varnholt?")})},
+         {{0, 4, "question 1: the right choice A) alone repeats \"BEARS\" of the question's text"},
+          {0, 14,
+           "question 2: the right choice C) alone repeats \"Varnholt\" of the question's text"}}},
+        {"a word another choice repeats too, a short or common word, a longer word, or a word "
+         "of another question repeats nothing",
+         {file({labelledQuestion('A', {"His first book", "His first ship"},
+                                 "What came first, his wedding or his ship?"),
+                labelledQuestion(
+                    'B',
+                    {"The hill over the harbour", "The sky above the bay", "A boat in the harbour"},
+                    "From which sky did he watch?"),
+                labelledQuestion('B', {"Across the old stone bridge", "From the quay with them"},
+                                 "From where did he come with them?"),
+                labelledQuestion('A', {"The bears", "The anchor"}, "What bear did it show?"),
+                labelledQuestion('C', {"The gate house", "The old lighthouse", "The wedding hall"},
+                                 "Where did it stand?")})},
+         {}},
         {"the same text in another file, told apart by case and blanks only",
          {file({typedQuestion({"In what year was", "Quorvane born?"})}),
           file({typedQuestion({"Who?"}), typedQuestion({"  in WHAT year  was\tQuorvane born? "})})},
@@ -165,8 +259,8 @@ TEST(QuestionHintsTest, PointOutWhatAnAuthorWouldMend) {
         {"a right choice named in a choice of another file's question, in another case; only "
          "whole answers are looked for",
          {file({{"AA", "Where was he born?", "QQ", "A) Varnholt", "B) Brennick", "CC", "B"}}),
-          file({{"AA", "Where did he retire?", "QQ", "A) BRENNICK harbour", "B) Castrel", "CC",
-                 "A"}})},
+          file({{"AA", "Where did he retire?", "QQ", "A) BRENNICK harbour", "B) Castrel harbour",
+                 "CC", "A"}})},
          {{1, 4,
            "question 1 names \"Brennick\", the right answer of question 1 of file1 (file1:5)"}}},
         {"of two choices labelled alike, the first is the right one",
