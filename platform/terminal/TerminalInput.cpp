@@ -12,8 +12,12 @@
 namespace quorvane {
 
 TerminalInput::TerminalInput(int fd, KeyDecoder decoder, Now now,
-                             std::optional<unsigned char> suspendByte)
-    : fd_(fd), decoder_(std::move(decoder)), now_(std::move(now)), suspendByte_(suspendByte) {}
+                             std::optional<unsigned char> suspendByte, Poll poll)
+    : fd_(fd),
+      decoder_(std::move(decoder)),
+      now_(std::move(now)),
+      suspendByte_(suspendByte),
+      poll_(std::move(poll)) {}
 
 // Only what the terminal holds ready is read, so that a read never waits,
 // whatever modes another program left on it (a shell's, while the program
@@ -81,7 +85,7 @@ std::optional<TerminalInput::CursorPosition> TerminalInput::awaitCursorReport(in
 TerminalInput::Woken TerminalInput::wait(int ms, int wakeFd) {
     const int timeout = pending_.empty() ? ms : std::min(ms, escapeWaitLeft());
     pollfd waits[2] = {{fd_, POLLIN, 0}, {wakeFd, POLLIN, 0}};
-    poll(waits, wakeFd >= 0 ? 2 : 1, timeout);
+    poll_(waits, wakeFd >= 0 ? 2 : 1, timeout);
     const short events = waits[0].revents;
     int waiting = 0;
     if ((events & (POLLHUP | POLLERR | POLLNVAL)) != 0 ||

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <poll.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,12 +42,14 @@ class TerminalInput {
 
     // Milliseconds on a monotonic clock, for the Esc wait.
     using Now = std::function<std::int64_t()>;
+    // The wait for bytes, as poll(2) does it.
+    using Poll = std::function<int(pollfd*, nfds_t, int)>;
 
     // Reads from `fd`, which reads without waiting; `now` is the monotonic
-    // clock (a manual one in tests); `suspendByte` is the terminal's suspend
-    // character, if it has one.
+    // clock and `poll` the wait (both fakes in tests); `suspendByte` is the
+    // terminal's suspend character, if it has one.
     TerminalInput(int fd, KeyDecoder decoder, Now now = monotonicMillis,
-                  std::optional<unsigned char> suspendByte = {});
+                  std::optional<unsigned char> suspendByte = {}, Poll poll = ::poll);
 
     // Reads every byte waiting and decodes the whole keys among them.
     void read();
@@ -91,6 +95,7 @@ class TerminalInput {
     KeyDecoder decoder_;
     Now now_;
     std::optional<unsigned char> suspendByte_;
+    Poll poll_;
     std::string pending_;  // bytes read that do not make a whole key yet
     std::int64_t pendingSinceMs_ = 0;
     KeyQueue keys_;

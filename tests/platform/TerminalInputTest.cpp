@@ -163,6 +163,78 @@ TEST(TerminalInputModes, AReadNeverWaitsInTheModesAShellLeaves) {
     close(slave);
 }
 
+// A wait for bytes lasts as long as asked, but while a key's bytes may still
+// follow it ends when their wait does: Esc empties the answer line at once,
+// not when the key wait runs out. The wait is a fake poll that lets the
+// clock run as long as it was asked to wait.
+TEST_F(TerminalInputTest, EscEmptiesTheLineAtOnceWhileAKeysBytesMayFollow) {
+    const struct {
+        const char* name;
+        bool reportExpected;
+        const char* bytes;
+        int msSince;  // from the last byte to the wait, none of it read
+        int waitMs;
+        int pollMs;  // the wait poll is asked for
+        std::vector<Key> keysAfter;
+    } cases[] = {
+        {"nothing pending", false, "", 0, 1000, 1000, {}},
+        {"a lone Esc",
+         false,
+         "\033",
+         0,
+         1000,
+         TerminalInput::kEscDelayMs,
+         {Key::character(keys::kEsc)}},
+        {"an Esc 10 ms ago",
+         false,
+         "\033",
+         10,
+         1000,
+         TerminalInput::kEscDelayMs - 10,
+         {Key::character(keys::kEsc)}},
+        {"an Esc whose wait is over, not yet read",
+         false,
+         "\033",
+         30,
+         1000,
+         0,
+         {Key::character(keys::kEsc)}},
+        {"the start of a key",
+         false,
+         "\033[",
+         0,
+         1000,
+         TerminalInput::kEscDelayMs,
+         {Key::extended(keys::kUnknown)}},
+        {"a wait shorter than the Esc's", false, "\033", 0, 10, 10, {}},
+        {"the start of the cursor answer expected",
+         true,
+         "\033[12;",
+         0,
+         1000,
+         TerminalInput::kReportPiecesMs,
+         {Key::extended(keys::kUnknown)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> asked;
+        input_.emplace(
+            fds_[0], KeyDecoder({}), [this] { return nowMs_; }, std::nullopt,
+            [&](pollfd*, nfds_t, int timeout) {
+                asked.push_back(timeout);
+                nowMs_ += timeout;
+                return 0;
+            });
+        if (c.reportExpected) input_->expectCursorReport();
+        send(c.bytes);
+        nowMs_ += c.msSince;
+        input_->wait(c.waitMs, -1);
+        input_->read();
+        EXPECT_EQ(asked, std::vector<int>{c.pollMs});
+        EXPECT_EQ(keys(), c.keysAfter);
+    }
+}
+
 // The wait loop on a terminal that has gone: every wait ends at once, so the
 // program must see the end rather than take "nothing read" for "no key yet".
 struct GoneCase {

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -150,6 +151,46 @@ class PseudoTerminal : public ::testing::Test {
     int master_ = -1;
     int slave_ = -1;
 };
+
+// In the program's modes every key typed reaches it as typed: none is a
+// command to the line discipline. Ctrl-S does not freeze the screen (nor
+// Ctrl-Q thaw it), Ctrl-V quotes nothing, a CR stays a CR, and a key needs no
+// line end to be read. Each is followed by a key that always comes through.
+TEST_F(PseudoTerminal, EveryKeyReachesTheProgramAsTyped) {
+    TerminalModes modes(slave_);
+    modes.setRaw();
+    // A write to a frozen terminal waits for the thaw: this one fails instead.
+    ASSERT_EQ(fcntl(slave_, F_SETFL, O_NONBLOCK), 0);
+    const struct {
+        const char* name;
+        std::string typed;
+    } cases[] = {
+        {"Ctrl-S does not freeze the screen", "\x13z"},
+        {"Ctrl-Q", "\x11z"},
+        {"Ctrl-V", "\x16z"},
+        {"CR", "\rz"},
+        {"a key without a line end", "z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char key : c.typed) typeKey(key);
+        std::string read;
+        while (!read.ends_with('z') && arrived()) {
+            char bytes[16];
+            const ssize_t got = ::read(slave_, bytes, sizeof bytes);
+            if (got <= 0) break;
+            read.append(bytes, static_cast<std::size_t>(got));
+        }
+        EXPECT_EQ(read, c.typed);
+        // What the program draws still reaches the terminal.
+        ASSERT_EQ(write(slave_, "drawn", 5), 5) << "the screen is frozen";
+        std::string shown(5, '\0');
+        pollfd shownWait{master_, POLLIN, 0};
+        ASSERT_EQ(poll(&shownWait, 1, 10000), 1);
+        EXPECT_EQ(::read(master_, shown.data(), shown.size()), 5);
+        EXPECT_EQ(shown, "drawn");
+    }
+}
 
 // The key wait after a failure report drops what was typed before it, so a
 // key typed just before the failure does not end the report unread.

@@ -3,8 +3,10 @@
 #include <chrono>
 #include <cmath>
 #include <future>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sound/MusicSchedule.hpp"
@@ -276,6 +278,38 @@ TEST(MusicPlayerEnd, LeavesAWriteThatNeverReturnsBehindAndEndsWithinTheGrace) {
     EXPECT_TRUE(endedInTime) << "the end waited for the stalled device";
     EXPECT_FALSE(closedWhileStalled) << "the write under way was not abandoned";
     EXPECT_TRUE(device->waitFor([&] { return device->closed; }));
+}
+
+// The grace is for a device that does not return: an end whose player thread
+// lets go of the device at once (the tune over, or none ever played) does
+// not wait it out. The grace here is an hour and the end runs on a thread of
+// its own, holding all it touches, so that an end that waits for the grace
+// fails the test instead of holding it up.
+TEST(MusicPlayerEnd, TheEndDoesNotWaitForTheTunePlayersGrace) {
+    struct Ending {
+        FakeClock clock;
+        Recording recording;
+        std::unique_ptr<TunePlayer> player;
+        std::promise<void> ended;
+    };
+    for (const bool tuneFirst : {true, false}) {
+        SCOPED_TRACE(tuneFirst ? "after a tune" : "with no tune played");
+        const auto ending = std::make_shared<Ending>();
+        ending->player = std::make_unique<TunePlayer>(
+            ending->clock, openRecording(ending->recording), 0, std::chrono::hours(1));
+        if (tuneFirst) {
+            ending->player->playMusic(kWrongTune);
+            ASSERT_TRUE(ending->recording.waitForSamples(frameAtTick(1044)));
+            ending->clock.advance(10'000'000);
+        }
+        std::future<void> ended = ending->ended.get_future();
+        std::thread([ending] {
+            ending->player.reset();
+            ending->ended.set_value();
+        }).detach();
+        EXPECT_TRUE(ended.wait_for(std::chrono::seconds(10)) == std::future_status::ready)
+            << "the end waited for the grace";
+    }
 }
 
 TEST(MusicPlayerStartLead, startsTheTimelineTheLeadAfterTheCall) {
