@@ -65,10 +65,8 @@ TEST(TerminalDeviceSize, AKernelSizeOf0By0IsNoSize) {
         Size set;
         std::optional<Size> read;
     } cases[] = {
-        {"80 x 25", {25, 80}, Size{25, 80}},
-        {"0 x 0", {0, 0}, std::nullopt},
-        {"no rows", {0, 80}, std::nullopt},
-        {"no columns", {25, 0}, std::nullopt},
+        {"80 x 25", {25, 80}, Size{25, 80}}, {"0 x 0", {0, 0}, std::nullopt},
+        {"no rows", {0, 80}, std::nullopt},  {"no columns", {25, 0}, std::nullopt},
         {"one cell", {1, 1}, Size{1, 1}},
     };
     std::vector<Size> set;
