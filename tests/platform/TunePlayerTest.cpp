@@ -287,7 +287,7 @@ TEST(MusicPlayerEnd, LeavesAWriteThatNeverReturnsBehindAndEndsWithinTheGrace) {
 // fails the test instead of holding it up.
 TEST(MusicPlayerEnd, TheEndDoesNotWaitForTheTunePlayersGrace) {
     struct Ending {
-        FakeClock clock;
+        ManualClock clock;
         Recording recording;
         std::unique_ptr<TunePlayer> player;
         std::promise<void> ended;
@@ -300,7 +300,7 @@ TEST(MusicPlayerEnd, TheEndDoesNotWaitForTheTunePlayersGrace) {
         if (tuneFirst) {
             ending->player->playMusic(kWrongTune);
             ASSERT_TRUE(ending->recording.waitForSamples(frameAtTick(1044)));
-            ending->clock.advance(10'000'000);
+            ending->clock.advance(10'000);
         }
         std::future<void> ended = ending->ended.get_future();
         std::thread([ending] {
