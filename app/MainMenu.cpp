@@ -43,9 +43,7 @@ void drawMenu(Console& console) {
 const MenuEntry& waitForChoice(Console& console) {
     for (;;) {
         console.moveCursor(1, 57);
-        std::optional<Key> key;
-        while (!(key = console.pollKey())) console.waitForKey();
-        int code = key->code;
+        int code = console.waitForKey().code;
         if (code > 96) code -= 32;
         if (code >= 'A' && code <= 'D') return kMenuEntries[static_cast<std::size_t>(code - 'A')];
     }
@@ -56,7 +54,7 @@ const MenuEntry& waitForChoice(Console& console) {
     console.clearScreen();
     console.moveCursor(15, 15);
     console.printText(kGoodbye, LineEnd::yes);
-    PauseSeconds(context.clock, 5);
+    console.pauseSeconds(5);
     console.clearScreen();
     throw NormalEnd(0);
 }

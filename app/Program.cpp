@@ -4,7 +4,6 @@
 
 #include <clocale>
 #include <cstdio>
-#include <functional>
 #include <memory>
 #include <new>
 
@@ -115,8 +114,8 @@ namespace {
 int runOnTerminal(const ProgramBody& body, const std::string& note) {
     auto terminal = std::make_unique<Terminal>();
     terminal->setNote(note);
-    Console console(*terminal);
-    SystemClock clock(std::bind_front(&Console::pause, &console));
+    SystemClock clock;
+    Console console(*terminal, clock);
     const std::unique_ptr<MusicPlayer> player = makeTunePlayer(clock);
     Random random;
     RunContext context{console, *player, clock, random};

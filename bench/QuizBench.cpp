@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
 
         quorvane::ManualClock clock;
         quorvane::MemoryDisplay display(clock);
-        quorvane::Console console(display);
+        quorvane::Console console(display, clock);
 
         std::vector<double> loads;
         for (int i = 0; i < iterations + 10; ++i) {

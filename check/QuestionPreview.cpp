@@ -13,7 +13,8 @@
 #include "quiz/RunContext.hpp"
 #include "quiz/TestFlow.hpp"
 #include "quiz/TestRun.hpp"
-#include "sound/MusicPlayer.hpp"
+#include "sound/SilentOutput.hpp"
+#include "sound/TunePlayer.hpp"
 #include "system/ManualClock.hpp"
 #include "system/ProgramEnd.hpp"
 #include "system/Random.hpp"
@@ -22,31 +23,15 @@ namespace quorvane {
 
 namespace {
 
-class SilentMusic : public MusicPlayer {
-  public:
-    void playMusic(std::string_view) override {}
-    void resetMusic() override {}
-};
-
-// The preview's manual clock, which also keeps the console's screen whenever a
-// pause lets time pass on a screen it has not kept yet: the verdict's pause,
-// then the reveal's. The display's waits for keys move it on without a wait.
-class PauseScreens : public ManualClock {
-  public:
-    void watch(const Console& console) { console_ = &console; }
-    void wait(int ms) override {
-        if (screens_.empty() || !(screens_.back() == console_->screen())) {
-            screens_.push_back(console_->screen());
-        }
-        ManualClock::wait(ms);
+// The screens that the display's pauses let time pass on, each kept once:
+// the verdict's (with its tune), then the reveal's.
+std::vector<Screen> pauseScreens(const MemoryDisplay& display) {
+    std::vector<Screen> screens;
+    for (const MemoryDisplay::Pause& pause : display.pauses()) {
+        if (screens.empty() || !(screens.back() == pause.screen)) screens.push_back(pause.screen);
     }
-
-    const std::vector<Screen>& screens() const { return screens_; }
-
-  private:
-    const Console* console_ = nullptr;
-    std::vector<Screen> screens_;
-};
+    return screens;
+}
 
 // The answer line waits a second time after Enter: the typed line was empty or
 // refused, so it is never judged.
@@ -84,11 +69,11 @@ struct Asking {
 };
 
 Asking askOnce(const std::vector<std::string>& lines, int number, int misses, Typed answer) {
-    PauseScreens clock;
+    ManualClock clock;
     MemoryDisplay display(clock);
-    Console console(display);
-    clock.watch(console);
-    SilentMusic music;
+    Console console(display, clock);
+    // The quiz's own player, silent, as the quiz plays without a sound device.
+    TunePlayer music(clock, makeSilentOutput);
     Random random;
     RunContext context{console, music, clock, random};
 
@@ -133,7 +118,7 @@ Asking askOnce(const std::vector<std::string>& lines, int number, int misses, Ty
         result.asked = console.screen();
         return result;
     }
-    outcome.after = clock.screens();
+    outcome.after = pauseScreens(display);
     result.judgedRight = !run->question(number).pending;
     result.outcome = std::move(outcome);
     return result;

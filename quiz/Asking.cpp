@@ -48,6 +48,13 @@ std::string readAnswer(Console& console, int row) {
     }
 }
 
+// playMusic: the tune started, then the program held, with the verdict shown,
+// until the player lets it go on while the tune's last notes still sound.
+void playMusic(RunContext& context, std::string_view tune) {
+    context.music.startMusic(tune);
+    context.console.waitWhile([&] { return context.music.msBeforeGoingOn(); });
+}
+
 void showRemaining(Console& console, int remainingCount) {
     console.moveCursor(kRemainingRow, kRemainingColumn);
     console.setColor(kPromptColor);
@@ -90,23 +97,23 @@ void askQuestion(RunContext& context, TestRun& run, int slot) {
         console.moveCursor(feedbackRow(q, t, h), kAnswerColumn);
         console.printText(kRight, LineEnd::yes);
         if (record.misses == 0) ++run.firstTryCount;
-        context.music.playMusic(kRightTune);
-        PauseSeconds(context.clock, 2);
+        playMusic(context, kRightTune);
+        console.pauseSeconds(2);
         record.pending = false;
     } else {
         ++record.misses;
         console.moveCursor(feedbackRow(q, t, h), kAnswerColumn);
         console.setColor(kTextColor);
         console.printText(kWrong, LineEnd::yes);
-        context.music.playMusic(kWrongTune);
-        PauseSeconds(context.clock, 2);
+        playMusic(context, kWrongTune);
+        console.pauseSeconds(2);
         if (record.misses >= 2) {
             console.moveCursor(revealRow(q, t, h), kAnswerColumn);
             console.setColor(kTextColor);
             console.printText(kRevealText, LineEnd::no);
             console.setColor(kAnswerColor);
             console.printText(answer, LineEnd::yes);
-            PauseSeconds(context.clock, 3);
+            console.pauseSeconds(3);
             console.setColor(kTextColor);
         }
     }

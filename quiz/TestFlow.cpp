@@ -25,10 +25,6 @@ void indexAndCount(Console& console, TestRun& run) {
     showQuestionCount(console, run);
 }
 
-void waitForAnyKey(Console& console) {
-    while (!console.pollKey()) console.waitForKey();
-}
-
 void runWhole(RunContext& context, std::string_view fileName, ContentTotals totals) {
     // The tables are large: kept off the stack.
     auto run = std::make_unique<TestRun>();
@@ -107,20 +103,20 @@ void showScore(RunContext& context, const TestRun& run) {
     console.printNumber(score);
     console.setColor(pc::kMagenta);
     console.printText("% correct on first try", LineEnd::yes);
-    PauseSeconds(context.clock, 3);
+    console.pauseSeconds(3);
     console.clearScreen();
 
     if (score == 100) {
         console.moveCursor(18, 15);
         console.setColor(pc::kRed);
         console.printText("CONGRATULATIONS!!  YOU HAVE EARNED A PERFECT SCORE!", LineEnd::yes);
-        PauseSeconds(context.clock, 3);
+        console.pauseSeconds(3);
     }
 
     console.moveCursor(23, 25);
     console.setColor(pc::kYellow);
     console.printText("Press Any Key To Continue", LineEnd::yes);
-    waitForAnyKey(console);
+    console.waitForKey();
     // The question file was closed after loading: no file is open here.
     console.setColor(pc::kWhite);
 }

@@ -1,5 +1,6 @@
 #include "console/Console.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +29,7 @@ bool isBlank(char c) {
 
 }  // namespace
 
-Console::Console(Display& display) : display_(display) {}
+Console::Console(Display& display, Clock& clock) : display_(display), clock_(clock) {}
 
 void Console::clearScreen() {
     screen_.clear(foreground_, background_ & 7);
@@ -81,22 +82,36 @@ std::optional<Key> Console::pollKey() {
     return display_.nextKey();
 }
 
-void Console::waitForKey() {
-    flush();
-    display_.idle(kKeyWaitMs, IdleEnd::onKey);
+Key Console::waitForKey() {
+    return nextKeyShowing(Cursor::hidden);
 }
 
-void Console::pause(int ms) {
+void Console::pauseSeconds(double seconds) {
+    constexpr int kMaxReadings = 10000;
+    const double start = clock_.now();
     flush();
-    display_.idle(ms, IdleEnd::atDeadline);
+    // Readings come about 1 ms apart. Those that fall within one tick of the
+    // clock would all read the same, so they are counted without waking for each.
+    int readings = 0;
+    while (readings < kMaxReadings) {
+        const int step = std::clamp(clock_.msToNextTick(), 1, kMaxReadings - readings);
+        display_.idle(step, IdleEnd::atDeadline);
+        readings += step;
+        if (clock_.now() - start >= seconds) return;
+    }
+}
+
+void Console::waitWhile(const std::function<int()>& msLeft) {
+    flush();
+    for (int ms = msLeft(); ms > 0; ms = msLeft()) display_.idle(ms, IdleEnd::atDeadline);
 }
 
 void Console::flush() {
     display_.show(screen_, Cursor::hidden);
 }
 
-Key Console::readKey() {
-    display_.show(screen_, Cursor::visible);
+Key Console::nextKeyShowing(Cursor cursor) {
+    display_.show(screen_, cursor);
     for (;;) {
         if (auto key = display_.nextKey()) return *key;
         display_.idle(kKeyWaitMs, IdleEnd::onKey);
@@ -132,7 +147,7 @@ std::string Console::editLine() {
     LineEditor editor;
     std::size_t drawn = 0;
     for (;;) {
-        const Key key = readKey();
+        const Key key = nextKeyShowing(Cursor::visible);
         if (isBreakKey(key)) throw BreakStop();
         const LineEditor::Outcome outcome = editor.press(key);
         if (outcome == LineEditor::Outcome::refused) display_.beep();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include "console/Key.hpp"
 #include "console/PcColor.hpp"
 #include "console/Screen.hpp"
+#include "system/Clock.hpp"
 
 namespace quorvane {
 
@@ -18,10 +20,14 @@ enum class LineEnd { no, yes };
 
 // The program's screen and keyboard: the PC text console's operations over a
 // Screen value, shown on a Display. A position or colour out of range throws
-// Failure("Illegal function call"); Ctrl-C in readLine throws BreakStop.
+// Failure("Illegal function call"); Ctrl-C in readLine throws BreakStop. It is
+// also the one place where the program waits: for a key, for a pause read on
+// the Clock, for a tune to let it go on; each wait shows the screen first and
+// leaves the time to the display, which keeps the keys typed meanwhile and
+// keeps the terminal looked after (a resize drawn again).
 class Console {
   public:
-    explicit Console(Display& display);
+    Console(Display& display, Clock& clock);
 
     void clearScreen();
     // 40 or 80 columns, or absent to keep the width; a change clears the screen.
@@ -39,16 +45,21 @@ class Console {
     // next row and returns the line's value.
     std::string readLine(std::string_view prompt);
 
-    // How long one wait for a key lasts before its caller looks again. A wait
-    // ends at once when a key comes (and the terminal's waits when it needs
-    // attention), so this only says how seldom a program that waits wakes.
+    // How long one wait of the display for a key lasts before the Console
+    // looks again. A wait ends at once when a key comes (and the terminal's
+    // waits when it needs attention), so this only says how seldom a program
+    // that waits wakes.
     static constexpr int kKeyWaitMs = 1000;
-    // Waits up to kKeyWaitMs for a key to be typed, without taking it.
-    void waitForKey();
-    // A pause of the program: the screen shown as it stands, then `ms` left to
-    // pass on the display, which keeps every key typed meanwhile and keeps the
-    // terminal looked after (a resize drawn again). The system clock waits so.
-    void pause(int ms);
+    // Waits for the next key typed and takes it; the cursor stays hidden.
+    Key waitForKey();
+    // PauseSeconds: reads the clock once as the start, then up to 10000 more
+    // times about 1 ms apart; returns as soon as a reading is `seconds` past
+    // the start, and after the 10000th reading in any case (so a pause over
+    // midnight still ends).
+    void pauseSeconds(double seconds);
+    // Waits as long as `msLeft` says, asking it again after each wait, until it
+    // says 0: the wait for a tune to let the program go on.
+    void waitWhile(const std::function<int()>& msLeft);
     // Shows what has changed without waiting.
     void flush();
 
@@ -59,10 +70,11 @@ class Console {
     bool keyLineShown() const { return keyLineShown_; }
 
   private:
-    Key readKey();
+    Key nextKeyShowing(Cursor cursor);
     std::string editLine();
 
     Display& display_;
+    Clock& clock_;
     Screen screen_;
     std::uint8_t foreground_ = pc::kWhite;
     std::uint8_t background_ = pc::kBlack;

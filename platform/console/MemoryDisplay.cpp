@@ -12,29 +12,43 @@ constexpr std::int64_t kStarvedLimitMs = 60LL * 60 * 1000;
 void MemoryDisplay::show(const Screen& screen, Cursor cursor) {
     screen_ = screen;
     cursorVisible_ = cursor == Cursor::visible;
+    shownSincePause_ = true;
 }
 
 std::optional<Key> MemoryDisplay::nextKey() {
-    if (keys_.empty()) return std::nullopt;
-    const Key key = keys_.front();
-    keys_.pop_front();
-    return key;
+    return keys_.take();
 }
 
 void MemoryDisplay::idle(int ms, IdleEnd end) {
-    const bool untilKey = end == IdleEnd::onKey;
-    if (untilKey && keys_.empty() && starved_) starved_(*this);
-    if (untilKey && !keys_.empty()) return;
+    if (end == IdleEnd::atDeadline) {
+        pass(ms);
+        return;
+    }
+    if (keys_.empty() && starved_) starved_(*this);
+    if (!keys_.empty()) return;
     clock_.advance(ms);
-    if (!untilKey) return;
     starvedMs_ += ms;
     if (starvedMs_ > kStarvedLimitMs)
         throw std::logic_error("the program waits for a key that no script types");
 }
 
+void MemoryDisplay::pass(int ms) {
+    if (shownSincePause_) {
+        pauses_.push_back(Pause{screen_, 0});
+        shownSincePause_ = false;
+        if (paused_) paused_();
+    }
+    pauses_.back().ms += ms;
+    clock_.advance(ms);
+}
+
 void MemoryDisplay::type(std::string_view text) {
+    for (const char c : text) press(Key::character(static_cast<std::uint8_t>(c)));
+}
+
+void MemoryDisplay::press(Key key) {
     starvedMs_ = 0;
-    for (const char c : text) keys_.push_back(Key::character(static_cast<std::uint8_t>(c)));
+    keys_.push(key);
 }
 
 }  // namespace quorvane

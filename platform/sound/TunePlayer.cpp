@@ -112,13 +112,13 @@ TunePlayer::~TunePlayer() {
     shared_->wake.wait_for(lock, endGrace_, [&] { return shared_->finished; });
 }
 
-void TunePlayer::playMusic(std::string_view tune) {
+void TunePlayer::startMusic(std::string_view tune) {
     const MusicSchedule schedule = scheduleMusic(state_, tune);
     state_ = schedule.state;
+    goOnAt_.reset();
     if (schedule.notes.empty()) return;
 
     Shared& s = *shared_;
-    std::int64_t deadline = 0;
     {
         std::lock_guard lock(s.mutex);
         const std::int64_t now = clock_.monotonicMicros();
@@ -129,14 +129,26 @@ void TunePlayer::playMusic(std::string_view tune) {
             if (note.silenceTicks > 0) queueSegment(0, note.silenceTicks);
         }
         s.timelineNotes.insert(s.timelineNotes.end(), schedule.notes.begin(), schedule.notes.end());
-        deadline = s.timelineStart + ticksToMicros(returnTick(s.timelineNotes));
+        goOnAt_ = s.timelineStart + ticksToMicros(returnTick(s.timelineNotes));
     }
     s.wake.notify_all();
-    waitUntil(deadline);
+}
+
+int TunePlayer::msBeforeGoingOn() {
+    if (!goOnAt_) return 0;
+    std::int64_t target = 0;
+    {
+        std::lock_guard lock(shared_->mutex);
+        target = *goOnAt_ + shared_->lateMicros();
+    }
+    const std::int64_t now = clock_.monotonicMicros();
+    if (now >= target) return 0;
+    return static_cast<int>((target - now + 999) / 1000);
 }
 
 void TunePlayer::resetMusic() {
     state_ = MusicState{};
+    goOnAt_.reset();
     Shared& s = *shared_;
     {
         std::lock_guard lock(s.mutex);
@@ -163,19 +175,6 @@ void TunePlayer::queueSegment(int frequency, int ticks) {
     s.timelineTicks += ticks;
     s.queue.push_back(
         {s.timeline, s.timelineStart, frequency, first, frameAtTick(s.timelineTicks)});
-}
-
-void TunePlayer::waitUntil(std::int64_t deadline) {
-    for (;;) {
-        std::int64_t target = 0;
-        {
-            std::lock_guard lock(shared_->mutex);
-            target = deadline + shared_->lateMicros();
-        }
-        const std::int64_t now = clock_.monotonicMicros();
-        if (now >= target) return;
-        clock_.wait(static_cast<int>((target - now + 999) / 1000));
-    }
 }
 
 // Every call into the output is made without the lock, so that an output that

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "sound/MusicPlayer.hpp"
@@ -16,8 +17,7 @@ namespace quorvane {
 // Plays tunes on a thread of its own through a ToneOutput, on a timeline kept
 // on the clock's monotonic time: a tune queued while another still sounds
 // follows it without a gap, one queued later starts a new timeline a moment
-// after the call. The program's thread alone calls the operations, and only
-// it waits on the clock.
+// after the call. The program's thread alone calls the operations.
 class TunePlayer : public MusicPlayer {
   public:
     using OutputOpener = std::function<std::unique_ptr<ToneOutput>()>;
@@ -39,7 +39,8 @@ class TunePlayer : public MusicPlayer {
     TunePlayer(const TunePlayer&) = delete;
     TunePlayer& operator=(const TunePlayer&) = delete;
 
-    void playMusic(std::string_view tune) override;
+    void startMusic(std::string_view tune) override;
+    int msBeforeGoingOn() override;
     void resetMusic() override;
 
   private:
@@ -50,7 +51,6 @@ class TunePlayer : public MusicPlayer {
 
     void startTimeline(std::int64_t now);
     void queueSegment(int frequency, int ticks);
-    void waitUntil(std::int64_t deadline);
 
     static void playerLoop(const std::shared_ptr<Shared>& shared);
 
@@ -58,6 +58,9 @@ class TunePlayer : public MusicPlayer {
     const std::int64_t startLead_;
     const std::chrono::milliseconds endGrace_;
     MusicState state_;  // the program's thread only
+    // When the caller of the last tune may go on, before the device's lateness;
+    // none without a tune. The program's thread only.
+    std::optional<std::int64_t> goOnAt_;
     std::shared_ptr<Shared> shared_;
 };
 

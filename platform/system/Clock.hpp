@@ -6,8 +6,9 @@ namespace quorvane {
 
 // The time of day as the program sees it: seconds since midnight in hundredths,
 // advancing in steps of the PC timer tick (65536 / 1193180 s, about 55 ms) and
-// falling back to 0 at midnight. Also the one way the program lets time pass,
-// so that every timed rule can run against a fake clock in tests.
+// falling back to 0 at midnight; and a monotonic time. Every timed rule reads
+// its time here, so that it can run against a manual clock in tests. Time is
+// let pass by the display the program waits on (the Console's waits).
 class Clock {
   public:
     virtual ~Clock() = default;
@@ -18,9 +19,6 @@ class Clock {
 
     // Milliseconds until the reading can next change (at least 1).
     virtual int msToNextTick() = 0;
-
-    // Lets about `ms` milliseconds pass without using the processor.
-    virtual void wait(int ms) = 0;
 
     // A monotonic time in microseconds, for schedules that must not jump.
     virtual std::int64_t monotonicMicros() = 0;
@@ -36,10 +34,5 @@ inline constexpr std::int64_t kCountsPerTick = 65536;
 double timeOfDayReading(std::int64_t msSinceMidnight);
 // Milliseconds from `msSinceMidnight` until the next timer tick (at least 1).
 int msToNextTickAt(std::int64_t msSinceMidnight);
-
-// Reads the clock once as the start, then up to 10000 more times about 1 ms
-// apart; returns as soon as a reading is `seconds` past the start, and after
-// the 10000th reading in any case (so a pause over midnight still ends).
-void PauseSeconds(Clock& clock, double seconds);
 
 }  // namespace quorvane

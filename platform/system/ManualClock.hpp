@@ -7,7 +7,8 @@
 
 namespace quorvane {
 
-// A clock that moves only when the program waits: for tests and measurements.
+// A clock that moves only when it is moved on (an in-memory display moves it
+// as the program waits): for tests and measurements.
 class ManualClock : public Clock {
   public:
     explicit ManualClock(std::int64_t startMsSinceMidnight = 12 * 3600 * 1000)
@@ -15,7 +16,6 @@ class ManualClock : public Clock {
 
     double now() override { return timeOfDayReading(ms_ % kDayMs); }
     int msToNextTick() override { return msToNextTickAt(ms_ % kDayMs); }
-    void wait(int ms) override { advance(ms); }
     std::int64_t monotonicMicros() override { return ms_ * 1000; }
 
     void advance(std::int64_t ms) { ms_ += ms; }

@@ -12,8 +12,6 @@ std::int64_t monotonicNanos() {
 }
 }  // namespace
 
-SystemClock::SystemClock(Waiter waiter) : waiter_(std::move(waiter)) {}
-
 std::int64_t SystemClock::msSinceMidnight() {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -29,15 +27,6 @@ double SystemClock::now() {
 
 int SystemClock::msToNextTick() {
     return msToNextTickAt(msSinceMidnight());
-}
-
-void SystemClock::wait(int ms) {
-    if (waiter_) {
-        waiter_(ms);
-        return;
-    }
-    const timespec pause{ms / 1000, (ms % 1000) * 1000000L};
-    nanosleep(&pause, nullptr);
 }
 
 std::int64_t SystemClock::monotonicMicros() {

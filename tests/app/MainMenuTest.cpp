@@ -34,7 +34,7 @@ class MainMenuTest : public ::testing::Test {
 
     ManualClock clock;
     MemoryDisplay display{clock};
-    Console console{display};
+    Console console{display, clock};
     std::vector<std::string> log;
     RecordingMusic music{log};
     Random random;
@@ -115,8 +115,8 @@ TEST(MainMenuQuit, SaysGoodbyeForFiveSecondsThenClearsAndEnds) {
     } catch (const NormalEnd& end) {
         EXPECT_EQ(end.status(), 0);
     }
-    ASSERT_EQ(io.clock.pauses().size(), 1u);
-    EXPECT_EQ(screenText(io.clock.pauses()[0].screen),
+    ASSERT_EQ(io.display.pauses().size(), 1u);
+    EXPECT_EQ(screenText(io.display.pauses()[0].screen),
               rows({{15, std::string(14, ' ') + "Hope you enjoyed the program. Bye!"}}));
     EXPECT_EQ(colorRow(io.console.screen(), 15), "");
     EXPECT_NEAR(static_cast<double>(io.clock.elapsedMs() - start), 5000, 55);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 #include <vector>
 
@@ -20,7 +21,7 @@ class ConsoleTest : public ::testing::Test {
   protected:
     ManualClock clock;
     MemoryDisplay display{clock};
-    Console console{display};
+    Console console{display, clock};
 };
 
 struct PrintCase {
@@ -317,6 +318,85 @@ TEST_F(ConsoleTest, CtrlCAndBreakStopTheLine) {
         EXPECT_THROW(console.readLine("? "), BreakStop);
         display.discardKeys();
     }
+}
+
+// A manual clock whose readings are given in turn and then stay at the last
+// one (a single reading: a clock that never moves on, as at a stuck timer).
+class ScriptedClock : public ManualClock {
+  public:
+    explicit ScriptedClock(std::vector<double> readings)
+        : ManualClock(0), readings_(std::move(readings)) {}
+    double now() override {
+        const double reading = readings_[std::min(taken, readings_.size() - 1)];
+        ++taken;
+        return reading;
+    }
+    std::int64_t waited() const { return elapsedMs(); }
+
+    std::size_t taken = 0;
+
+  private:
+    std::vector<double> readings_;
+};
+
+// A pause of the Console on an in-memory display, which moves `clock` on as
+// the pause waits.
+void pauseSeconds(ManualClock& clock, double seconds) {
+    MemoryDisplay display(clock);
+    Console console(display, clock);
+    console.pauseSeconds(seconds);
+}
+
+TEST(PauseSeconds, LastsItsTimeToTheTick) {
+    for (const double seconds : {2.0, 3.0, 5.0}) {
+        SCOPED_TRACE(seconds);
+        ManualClock clock(36000000 + 7);
+        pauseSeconds(clock, seconds);
+        const auto elapsed = clock.elapsedMs() - (36000000 + 7);
+        EXPECT_GE(elapsed, seconds * 1000 - 55);
+        EXPECT_LE(elapsed, seconds * 1000 + 55);
+    }
+}
+
+TEST(PauseSeconds, OverMidnightEndsAtTheTenThousandthReading) {
+    ManualClock clock(ManualClock::kDayMs - 1000);
+    pauseSeconds(clock, 5);
+    EXPECT_EQ(clock.elapsedMs() - (ManualClock::kDayMs - 1000), 10000);
+
+    ScriptedClock frozen({100.0});
+    pauseSeconds(frozen, 2);
+    EXPECT_EQ(frozen.waited(), 10000);
+}
+
+TEST(PauseSeconds, EndsAtTheReadingExactlyItsSecondsPastTheStart) {
+    for (const double seconds : {2.0, 3.0, 5.0}) {
+        SCOPED_TRACE(seconds);
+        ScriptedClock clock({100.0, 100.0 + seconds - 1, 100.0 + seconds, 100.0 + seconds + 1});
+        pauseSeconds(clock, seconds);
+        EXPECT_EQ(clock.taken, 3u);  // the start, one short, the exact one
+    }
+}
+
+TEST(PauseSeconds, ZeroSecondsTakesOneReading) {
+    ManualClock clock;
+    const auto start = clock.elapsedMs();
+    pauseSeconds(clock, 0);
+    EXPECT_LE(clock.elapsedMs() - start, 55);
+}
+
+// The wait for a tune: the screen shown, then as long as the player says,
+// asked again after each wait (the device may turn out to play late).
+TEST_F(ConsoleTest, WaitWhileWaitsAsLongAsItIsToldAndAsksAgain) {
+    console.printText("Very good.", LineEnd::no);
+    std::vector<int> said = {30, 10, 0};
+    std::size_t asked = 0;
+    const auto start = clock.elapsedMs();
+    console.waitWhile([&] { return said[asked++]; });
+    EXPECT_EQ(asked, 3u);
+    EXPECT_EQ(clock.elapsedMs() - start, 40);
+    ASSERT_EQ(display.pauses().size(), 1u);
+    EXPECT_EQ(display.pauses()[0].ms, 40);
+    EXPECT_EQ(display.pauses()[0].screen.rowText(1).substr(0, 10), "Very good.");
 }
 
 TEST_F(ConsoleTest, PollKeyNeverWaits) {

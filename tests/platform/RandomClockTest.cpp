@@ -1,10 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <vector>
-
 #include "system/Clock.hpp"
-#include "system/ManualClock.hpp"
 #include "system/Random.hpp"
 
 namespace quorvane {
@@ -72,62 +68,6 @@ TEST(TimeOfDay, ReadingsHoldForATickAndCountHundredths) {
     const double noon = timeOfDayReading(45296780);
     EXPECT_EQ(noon, static_cast<double>(static_cast<float>(noon)));
     EXPECT_NEAR(noon, 45296.78, 0.06);
-}
-
-// A manual clock whose readings are given in turn and then stay at the last
-// one (a single reading: a clock that never moves on, as at a stuck timer).
-class ScriptedClock : public ManualClock {
-  public:
-    explicit ScriptedClock(std::vector<double> readings)
-        : ManualClock(0), readings_(std::move(readings)) {}
-    double now() override {
-        const double reading = readings_[std::min(taken, readings_.size() - 1)];
-        ++taken;
-        return reading;
-    }
-    std::int64_t waited() const { return elapsedMs(); }
-
-    std::size_t taken = 0;
-
-  private:
-    std::vector<double> readings_;
-};
-
-TEST(PauseSeconds, LastsItsTimeToTheTick) {
-    for (const double seconds : {2.0, 3.0, 5.0}) {
-        SCOPED_TRACE(seconds);
-        ManualClock clock(36000000 + 7);
-        PauseSeconds(clock, seconds);
-        const auto elapsed = clock.elapsedMs() - (36000000 + 7);
-        EXPECT_GE(elapsed, seconds * 1000 - 55);
-        EXPECT_LE(elapsed, seconds * 1000 + 55);
-    }
-}
-
-TEST(PauseSeconds, OverMidnightEndsAtTheTenThousandthReading) {
-    ManualClock clock(ManualClock::kDayMs - 1000);
-    PauseSeconds(clock, 5);
-    EXPECT_EQ(clock.elapsedMs() - (ManualClock::kDayMs - 1000), 10000);
-
-    ScriptedClock frozen({100.0});
-    PauseSeconds(frozen, 2);
-    EXPECT_EQ(frozen.waited(), 10000);
-}
-
-TEST(PauseSeconds, EndsAtTheReadingExactlyItsSecondsPastTheStart) {
-    for (const double seconds : {2.0, 3.0, 5.0}) {
-        SCOPED_TRACE(seconds);
-        ScriptedClock clock({100.0, 100.0 + seconds - 1, 100.0 + seconds, 100.0 + seconds + 1});
-        PauseSeconds(clock, seconds);
-        EXPECT_EQ(clock.taken, 3u);  // the start, one short, the exact one
-    }
-}
-
-TEST(PauseSeconds, ZeroSecondsTakesOneReading) {
-    ManualClock clock;
-    const auto start = clock.elapsedMs();
-    PauseSeconds(clock, 0);
-    EXPECT_LE(clock.elapsedMs() - start, 55);
 }
 
 }  // namespace

@@ -37,15 +37,20 @@ std::vector<Stretch> stretchesOf(std::span<const std::int16_t> samples) {
     return testing::stretchesOf(samples, ToneOutput::kSampleRate);
 }
 
+// Plays a tune and waits as the Console waits for it, as long as the player
+// says, moving the manual clock on; returns the microseconds it held the caller.
+std::int64_t playMusic(MusicPlayer& player, ManualClock& clock, const char* tune) {
+    const std::int64_t start = clock.monotonicMicros();
+    player.startMusic(tune);
+    while (const int ms = player.msBeforeGoingOn()) clock.advance(ms);
+    return clock.monotonicMicros() - start;
+}
+
 // A player on a manual clock that records what it plays; a timeline starts at
 // the very moment of the call, so the time a call takes is its return point.
 class MusicPlayerTest : public ::testing::Test {
   protected:
-    std::int64_t play(const char* tune) {
-        const std::int64_t start = clock.monotonicMicros();
-        player.playMusic(tune);
-        return clock.monotonicMicros() - start;
-    }
+    std::int64_t play(const char* tune) { return playMusic(player, clock, tune); }
 
     // Lets the manual clock run past anything still sounding.
     void letTheTuneEnd() { clock.advance(10'000); }
@@ -203,9 +208,7 @@ TEST(MusicPlayerWithoutDevice, keepsTheSameTimingInSilence) {
         clock, [] { return std::unique_ptr<ToneOutput>(); }, 0);
     for (const char* tune : {kRightTune, kWrongTune}) {
         SCOPED_TRACE(tune);
-        const std::int64_t start = clock.monotonicMicros();
-        player.playMusic(tune);
-        const double elapsed = ticksIn(clock.monotonicMicros() - start);
+        const double elapsed = ticksIn(playMusic(player, clock, tune));
         EXPECT_NEAR(elapsed, tune == kRightTune ? 910 : 218, 1);
         clock.advance(10'000);
     }
@@ -259,7 +262,7 @@ TEST(MusicPlayerEnd, LeavesAWriteThatNeverReturnsBehindAndEndsWithinTheGrace) {
     auto player = std::make_unique<TunePlayer>(
         clock, [device] { return std::make_unique<StalledOutput>(device); }, 0,
         std::chrono::milliseconds(10));
-    player->playMusic(kRightTune);
+    playMusic(*player, clock, kRightTune);
     ASSERT_TRUE(device->waitFor([&] { return device->writing; }));
     player->resetMusic();  // the menu's reset does not wait on the device either
 
@@ -316,9 +319,7 @@ TEST(MusicPlayerStartLead, startsTheTimelineTheLeadAfterTheCall) {
     ManualClock clock;
     Recording recording;
     TunePlayer player(clock, openRecording(recording), 20000);
-    const std::int64_t start = clock.monotonicMicros();
-    player.playMusic(kRightTune);
-    EXPECT_NEAR(ticksIn(clock.monotonicMicros() - start - 20000), 910, 1);
+    EXPECT_NEAR(ticksIn(playMusic(player, clock, kRightTune) - 20000), 910, 1);
 }
 
 }  // namespace

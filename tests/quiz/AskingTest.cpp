@@ -97,7 +97,7 @@ TEST(AskQuestionTest, PlacesPromptVerdictAndRevealByQuestionNumberAndSize) {
         EXPECT_EQ(seen[0].cursorRow(), c.promptRow);
         EXPECT_EQ(seen[0].cursorColumn(), 44);
 
-        const auto& pauses = io.clock.pauses();
+        const auto& pauses = io.display.pauses();
         ASSERT_EQ(pauses.size(), 2u);
         EXPECT_EQ(pauses[0].screen.rowText(c.feedbackRow).substr(24, 25),
                   "Sorry. That is incorrect.");
@@ -269,7 +269,7 @@ TEST(AskQuestionTest, JudgesTheAnswerCountsItAndShowsTheVerdictsWithTheirTunesAn
         EXPECT_EQ(run->firstTryCount, c.firstTryCount);
         EXPECT_EQ(run->remainingCount, c.remainingCount);
         EXPECT_EQ(io.log, c.log);
-        const auto& pauses = io.clock.pauses();
+        const auto& pauses = io.display.pauses();
         ASSERT_EQ(pauses.size(), c.pauses.size());
         for (std::size_t i = 0; i < pauses.size(); ++i) {
             const PauseShown& shown = c.pauses[i];

@@ -176,8 +176,8 @@ TEST(ShippedFilesTest, EachCanBeTakenToAPerfectScore) {
         runTest(io.context, fileName(i));
         EXPECT_EQ(asked, run->questionCount);
         EXPECT_TRUE(scoreShown);
-        ASSERT_FALSE(io.clock.pauses().empty());
-        EXPECT_TRUE(testing::screenShows(io.clock.pauses().back().screen,
+        ASSERT_FALSE(io.display.pauses().empty());
+        EXPECT_TRUE(testing::screenShows(io.display.pauses().back().screen,
                                          "CONGRATULATIONS!!  YOU HAVE EARNED A PERFECT SCORE!"));
     }
     std::filesystem::current_path(previous);

@@ -104,9 +104,9 @@ class MissedQuestionsTest : public ScriptedTest {
         ScriptedTest::SetUp();
         script = {{}, {"", "b"}, {"grey hen", "Gray Heron", "grey heron"}, {"A"}};
         runTest(io.context, "quest2");
-        ASSERT_EQ(io.clock.pauses().size(), 7u);
+        ASSERT_EQ(io.display.pauses().size(), 7u);
     }
-    const std::vector<testing::Pause>& pauses() const { return io.clock.pauses(); }
+    const std::vector<MemoryDisplay::Pause>& pauses() const { return io.display.pauses(); }
 };
 
 TEST_F(MissedQuestionsTest, ComeBackInLaterRoundsUntilAllAreAnswered) {
@@ -427,7 +427,7 @@ TEST_F(ScriptedTest, AllRightAtTheFirstTryIsOneRoundAndAPerfectScore) {
         "pause", "pause", "key"};
     // clang-format on
     EXPECT_EQ(io.log, expectedLog);
-    const auto& pauses = io.clock.pauses();
+    const auto& pauses = io.display.pauses();
     ASSERT_EQ(pauses.size(), 5u);
     EXPECT_TRUE(screenShows(pauses[3].screen, "Your score was 100 % correct on first try"));
     expectScreen(pauses[4].screen, R"(
@@ -516,8 +516,8 @@ TEST(ShowScoreTest, TwentyNineOfFiftyIsFiftyEight) {
     run->firstTryCount = 29;
     io.display.type("x");
     showScore(io.context, *run);
-    ASSERT_EQ(io.clock.pauses().size(), 1u);
-    EXPECT_EQ(testing::trimmedRow(io.clock.pauses()[0].screen, 16),
+    ASSERT_EQ(io.display.pauses().size(), 1u);
+    EXPECT_EQ(testing::trimmedRow(io.display.pauses()[0].screen, 16),
               "                   Your score was 58 % correct on first try");
 }
 

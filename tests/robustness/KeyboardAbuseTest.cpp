@@ -1,7 +1,9 @@
 // Keyboard abuse on the in-memory console, through a whole test: a paste far
 // longer than a line, and every key typed ahead before the program asks.
+#include <algorithm>
 #include <string>
 
+#include "console/KeyQueue.hpp"
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
 #include "support/QuizSupport.hpp"
@@ -25,9 +27,19 @@ const std::string kTwoQuestions =
 
 class KeyboardAbuse : public ::testing::Test {
   protected:
+    // Types `text` as a terminal delivers a paste: as much as the keyboard
+    // buffer holds, whenever the program waits for a key and none is left.
+    void paste(std::string text) {
+        io.display.onStarved([rest = std::move(text)](MemoryDisplay& display) mutable {
+            const std::size_t piece = std::min(rest.size(), KeyQueue::kCapacity);
+            display.type(std::string_view(rest).substr(0, piece));
+            rest.erase(0, piece);
+        });
+    }
+
     // The screen of every pause: the verdicts and the score.
     bool pauseShowed(std::string_view text) const {
-        for (const auto& pause : io.clock.pauses()) {
+        for (const auto& pause : io.display.pauses()) {
             if (screenShows(pause.screen, text)) return true;
         }
         return false;
@@ -41,16 +53,14 @@ TEST_F(KeyboardAbuse, APasteOfTenThousandCharactersKeeps255AndBeepsForTheRest) {
     scratch.write("quest1", paddedTo(acceptedTotals[0], kOneQuestion));
     // Two pastes: 10,000 letters (wrong), then B and 9,999 blanks, whose value
     // is B once the blanks are trimmed (right).
-    io.display.type(std::string(10000, 'z') + "\r");
-    io.display.type("B" + std::string(9999, ' ') + "\r");
-    io.display.type("k");
+    paste(std::string(10000, 'z') + "\r" + "B" + std::string(9999, ' ') + "\r" + "k");
     runTest(io.context, "quest1");
 
     EXPECT_EQ(io.display.beeps(), 2 * (10000 - 255));
-    ASSERT_FALSE(io.clock.pauses().empty());
+    ASSERT_FALSE(io.display.pauses().empty());
     // The first verdict's pause: 255 letters from column 44 of row 16, over
     // four rows, "Sorry" written over them on row 18.
-    const Screen& wrong = io.clock.pauses().front().screen;
+    const Screen& wrong = io.display.pauses().front().screen;
     EXPECT_EQ(wrong.rowText(16).substr(43), std::string(37, 'z'));
     EXPECT_EQ(wrong.rowText(17), std::string(80, 'z'));
     EXPECT_EQ(wrong.rowText(18).substr(24, 25), "Sorry. That is incorrect.");

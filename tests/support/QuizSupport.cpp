@@ -4,17 +4,6 @@
 
 namespace quorvane::testing {
 
-void PauseRecorder::wait(int ms) {
-    if (startPending_ || pauses_.empty()) {
-        pauses_.push_back(Pause{console_->screen(), 0});
-        log_.push_back("pause");
-        startPending_ = false;
-    }
-    pauses_.back().ms += ms;
-    lastWasWait_ = true;
-    ManualClock::wait(ms);
-}
-
 ScratchDirectory::ScratchDirectory() : TempDir("quiz"), previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(path());
 }

@@ -1,6 +1,6 @@
 // The in-memory rig of the tests and the fuzz targets: a whole test on an
-// in-memory console with a recording tune player and a clock that keeps the
-// screen of every pause, and question files written into a scratch directory;
+// in-memory console with a recording tune player and a manual clock, and
+// question files written into a scratch directory;
 // its screens are compared as text and colour grids (ScreenText).
 #pragma once
 
@@ -25,60 +25,33 @@
 
 namespace quorvane::testing {
 
-// Keeps every tune played and every reset, in order, in a shared log.
+// Keeps every tune played and every reset, in order, in a shared log; lets
+// the program go on at once after a tune.
 class RecordingMusic : public MusicPlayer {
   public:
     explicit RecordingMusic(std::vector<std::string>& log) : log_(log) {}
-    void playMusic(std::string_view tune) override { log_.push_back("tune " + std::string(tune)); }
+    void startMusic(std::string_view tune) override { log_.push_back("tune " + std::string(tune)); }
+    int msBeforeGoingOn() override { return 0; }
     void resetMusic() override { log_.push_back("reset"); }
 
   private:
     std::vector<std::string>& log_;
 };
 
-// One pause of the program: the screen while it lasted and its length.
-struct Pause {
-    Screen screen;
-    std::int64_t ms = 0;
-};
-
-// The manual clock of the rig, which also sees the program's pauses: each
-// pause (a first reading followed by waits) is logged with the console's screen
-// at its start. The display's own waits for keys are not pauses: they advance
-// the clock without a wait.
-class PauseRecorder : public ManualClock {
-  public:
-    explicit PauseRecorder(std::vector<std::string>& log) : log_(log) {}
-    void watch(const Console& console) { console_ = &console; }
-
-    double now() override {
-        if (!lastWasWait_) startPending_ = true;
-        lastWasWait_ = false;
-        return ManualClock::now();
-    }
-    void wait(int ms) override;
-
-    const std::vector<Pause>& pauses() const { return pauses_; }
-
-  private:
-    const Console* console_ = nullptr;
-    std::vector<std::string>& log_;
-    std::vector<Pause> pauses_;
-    bool lastWasWait_ = false;
-    bool startPending_ = false;
-};
-
-// An in-memory console, a recording player, the pause-recording manual clock
-// and a fresh generator, wired into one RunContext.
+// An in-memory console on a manual clock, a recording player and a fresh
+// generator, wired into one RunContext. The display keeps the screen of every
+// pause (display.pauses()), and each pause is logged as "pause" among the tunes.
 struct InMemoryRun {
-    InMemoryRun() { clock.watch(console); }
+    InMemoryRun() {
+        display.onPause([this] { log.push_back("pause"); });
+    }
     InMemoryRun(const InMemoryRun&) = delete;
     InMemoryRun& operator=(const InMemoryRun&) = delete;
 
     std::vector<std::string> log;
-    PauseRecorder clock{log};
+    ManualClock clock;
     MemoryDisplay display{clock};
-    Console console{display};
+    Console console{display, clock};
     RecordingMusic music{log};
     Random random;
     RunContext context{console, music, clock, random};
