@@ -52,16 +52,9 @@ std::string lastScreenText(const TerminalStrings& strings, const Screen& screen,
     return text;
 }
 
-std::string lastScreenInPlace(const TerminalStrings& strings, const Screen& screen, Afterwards next,
-                              int rows) {
-    if (next == Afterwards::report) {
-        const int column = std::min(screen.cursorColumn(), Screen::kColumns);
-        return strings.moveTo(std::min(screen.cursorRow(), rows) - 1, column - 1);
-    }
-    std::string bytes;
-    if (rows >= Screen::kRows) bytes = strings.moveTo(Screen::kRows - 1, 0) + strings.clearToEnd;
-    const int last = std::max(lastTextRow(screen, Screen::kScrollRows), 1);
-    return bytes + strings.moveTo(last - 1, 0) + "\r\n";
+std::string lastScreenInPlace(const TerminalStrings& strings, const Screen& screen,
+                              Afterwards next) {
+    return strings.reset + strings.clearScreen + lastScreenText(strings, screen, next);
 }
 
 }  // namespace quorvane

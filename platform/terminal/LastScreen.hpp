@@ -21,11 +21,10 @@ enum class Afterwards { shell, report };
 // terminal.
 std::string lastScreenText(const TerminalStrings& strings, const Screen& last, Afterwards next);
 
-// Where the program drew on the normal screen itself, the picture stays: the
-// cursor goes where what follows belongs, at the program's cursor for a
-// report, else on a new line after the last row with text, row 25 (the key
-// line) blanked when the terminal has it (`rows`).
-std::string lastScreenInPlace(const TerminalStrings& strings, const Screen& last, Afterwards next,
-                              int rows);
+// Where the program drew on the normal screen itself (a terminal without an
+// alternate screen, or one whose switch does nothing), the same text in the
+// same places: the rows drawn are cleared in the terminal's own colours and
+// written again, so that nothing of the quiz's background stays behind.
+std::string lastScreenInPlace(const TerminalStrings& strings, const Screen& last, Afterwards next);
 
 }  // namespace quorvane

@@ -262,7 +262,10 @@ void Terminal::actOnSignals() {
 void Terminal::suspend() {
     send(description_.text(attributesOff) + description_.text(cursorNormal) +
          description_.text(keypadOff));
-    if (!alternateScreen_ || !returnToNormalScreen()) send(description_.text(moveTo, rows_ - 1, 0));
+    if (!alternateScreen_ || !returnToNormalScreen()) {
+        send(tooSmall_ ? description_.clearScreen()
+                       : lastScreenInPlace(writer_.strings(), wanted_, Afterwards::shell));
+    }
     if (!modes_.restore()) {
         modes_.stopFor(SIGHUP);
         return;
@@ -282,19 +285,20 @@ void Terminal::close(Afterwards next) {
     modes_.stopWatching();
 }
 
-// Where the program drew on the alternate screen, the normal screen gets the
-// last screen's text; else the picture stays where it is (the notice of a
-// terminal too small is cleared away).
+// The last screen's text stays where the learner reads it, in the terminal's
+// own colours: written out again on the normal screen where the program drew
+// on the alternate one, else in place (LastScreen). The notice of a terminal
+// too small is only cleared away.
 void Terminal::finishOnScreen(Afterwards next) {
     const std::string restore = description_.text(cursorNormal) + description_.text(keypadOff);
     const TerminalStrings& strings = writer_.strings();
     if (alternateScreen_ && returnToNormalScreen()) {
         send(restore + lastScreenText(strings, wanted_, next));
-        return;
+    } else if (tooSmall_) {
+        send(restore + description_.clearScreen());
+    } else {
+        send(restore + lastScreenInPlace(strings, wanted_, next));
     }
-    const std::string bytes =
-        tooSmall_ ? description_.clearScreen() : lastScreenInPlace(strings, wanted_, next, rows_);
-    send(bytes + restore);
 }
 
 void Terminal::waitForKeyAfterClose(int settleMs) {

@@ -14,22 +14,6 @@ const std::vector<Question> kOneQuestion = {
     {{"Which of these is a colour?"}, {"A) Seven", "B) Green"}, "B"},
 };
 
-// A row re-written on the normal screen after the end is plain text in the
-// terminal's own colours, across the whole row: a clean block on dark and
-// light terminals alike.
-::testing::AssertionResult inTheTerminalsOwnColours(const VtScreen& s, int row) {
-    for (int col = 1; col <= s.cols(); ++col) {
-        const VtCell& cell = s.at(row, col);
-        if (cell.fg != kDefaultColour || cell.bg != kDefaultColour) {
-            return ::testing::AssertionFailure()
-                   << "row " << row << " col " << col << " is in colour " << cell.fg << " on "
-                   << cell.bg << ":\n"
-                   << s.dump();
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 class FailureStop : public ProgramTest {};
 
 TEST_F(FailureStop, MissingQuestionFileIsReportedAndAKeyEndsTheProgram) {
@@ -82,7 +66,7 @@ TEST_F(FailureStop, CtrlCWhileTypingAnAnswerBreaksWithStatus130) {
     const VtScreen last = term().screen();
     EXPECT_TRUE(last.hasText(11, 26, "Which of these is a colour?")) << last.dump();
     EXPECT_TRUE(last.hasText(16, 25, "Type your answer ? ab*Break*")) << last.dump();
-    for (const int row : {11, 13, 16}) EXPECT_TRUE(inTheTerminalsOwnColours(last, row));
+    for (const int row : {11, 13, 16}) EXPECT_TRUE(inTheTerminalsOwnColours(last, row, row));
 }
 
 // With the prompt on row 18 among the question's own rows (3 text and 8 choice
@@ -194,7 +178,7 @@ TEST_P(AlteredFile, IsRejectedAndTheProgramEndsWithStatus1) {
     EXPECT_TRUE(terminalGivenBack());
     const VtScreen last = term().screen();
     EXPECT_TRUE(last.hasText(1, 1, "YOU HAVE ILLEGALLY ALTERED THE PROGRAM!")) << last.dump();
-    EXPECT_TRUE(inTheTerminalsOwnColours(last, 1));
+    EXPECT_TRUE(inTheTerminalsOwnColours(last, 1, 1));
     for (int row = 2; row <= 25; ++row) {
         EXPECT_TRUE(last.rowIsBlank(row)) << "nothing else is shown, row " << row << ":\n"
                                           << last.dump();

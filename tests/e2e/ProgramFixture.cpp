@@ -161,6 +161,23 @@ void ProgramTest::writeQuestionFile(std::string_view name,
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ProgramTest::inTheTerminalsOwnColours(const VtScreen& s, int first,
+                                                                 int last) {
+    for (int row = first; row <= (last > 0 ? last : s.rows()); ++row) {
+        for (int col = 1; col <= s.cols(); ++col) {
+            const VtCell& cell = s.at(row, col);
+            if (cell.fg != kDefaultColour || cell.bg != kDefaultColour || cell.bold || cell.blink ||
+                cell.reverse) {
+                return ::testing::AssertionFailure()
+                       << "row " << row << " col " << col << " is " << describeCell(cell) << " on "
+                       << cell.bg << ", not in the terminal's own colours:\n"
+                       << s.dump();
+            }
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult ProgramTest::isMainMenu(const VtScreen& s, MenuLooks looks) {
     struct Piece {
         int row;

@@ -99,6 +99,12 @@ class ProgramTest : public ::testing::Test {
     // user would, until the program ends.
     ::testing::AssertionResult pressKeyUntilExit(std::string_view key, const ExitStatus& expected);
 
+    // Whether rows `first` to `last` (to the screen's end by default) are
+    // plain text in the terminal's own colours, every cell: what the program
+    // leaves behind reads well on dark and light terminals alike.
+    static ::testing::AssertionResult inTheTerminalsOwnColours(const VtScreen& screen,
+                                                               int first = 1, int last = 0);
+
     // After the program ended: line modes as before the start, the normal
     // screen, the cursor shown, normal colours and normal cursor keys.
     ::testing::AssertionResult terminalGivenBack();

@@ -1,7 +1,8 @@
 // The Unix session around the quiz, each a row of one table on the real
 // program: its terminal closed without a SIGHUP, its output into a pipe that
 // nobody reads, the suspend key and SIGSTOP under an interactive shell, a storm of stops
-// and continues, GNU screen and mosh (whose alternate screens do nothing),
+// and continues, a description without an alternate screen, GNU screen and
+// mosh (whose alternate screens do nothing),
 // and Ctrl-C behind a long paste.
 #include <fcntl.h>
 #include <signal.h>
@@ -269,10 +270,13 @@ class SessionFaults : public ProgramTest {
         ASSERT_TRUE(term().waitForText(15, 15, "Hope you enjoyed the program. Bye!"));
     }
 
-    // Inside GNU screen or mosh: Ctrl-C in the answer line, then a key. The
-    // question is left standing once, whether their alternate screen did
-    // anything or not. The command stays a while, so that screen or mosh
-    // keeps showing what the program left.
+    // Inside GNU screen or mosh, or on a terminal whose description has no
+    // alternate screen: Ctrl-C in the answer line, then a key. The question
+    // and "*Break*" are left standing once, whether an alternate screen did
+    // anything or not, in the terminal's own colours with nothing of the
+    // quiz's background, and the shell's output follows below them. The
+    // command stays a while, so that screen or mosh keeps showing what the
+    // program left.
     void breakInside(LaunchOptions options) {
         writeQuestionFile("quest1", kOneQuestion);
         startWith(options);
@@ -291,6 +295,10 @@ class SessionFaults : public ProgramTest {
         const VtScreen s = term().screen();
         EXPECT_EQ(timesShown(s, kQuestionText), 1) << s.dump();
         EXPECT_EQ(timesShown(s, "*Break*"), 1) << s.dump();
+        const auto breakAt = s.find("*Break*");
+        const auto ended = s.find("ended 130 ");
+        EXPECT_TRUE(breakAt && ended && ended->row > breakAt->row) << s.dump();
+        EXPECT_TRUE(inTheTerminalsOwnColours(s));
     }
     // The program, then its status, then a wait, in the fixture directory.
     std::vector<std::string> quizThenWait() const {
@@ -308,6 +316,14 @@ class SessionFaults : public ProgramTest {
         options.program = "/usr/bin/screen";
         options.args = {"-c", (dir_.path() / "screenrc").string()};
         for (const std::string& word : quizThenWait()) options.args.push_back(word);
+        breakInside(options);
+    }
+    void linuxDescriptionWithNoAlternateScreen() {
+        LaunchOptions options = launchOptions();
+        options.environment["TERM"] = "linux";
+        const std::vector<std::string> command = quizThenWait();
+        options.program = command.front();
+        options.args.assign(command.begin() + 1, command.end());
         breakInside(options);
     }
     void screenWithItsDefaults() { insideScreen(""); }
@@ -451,6 +467,8 @@ INSTANTIATE_TEST_SUITE_P(
         SessionRow{"SuspendKeyWithNothingToContinueIt",
                    &SessionFaults::suspendKeyWithNothingToContinueIt},
         SessionRow{"StopContinueStorm", &SessionFaults::stopContinueStorm},
+        SessionRow{"LinuxDescriptionWithNoAlternateScreen",
+                   &SessionFaults::linuxDescriptionWithNoAlternateScreen},
         SessionRow{"ScreenWithItsDefaults", &SessionFaults::screenWithItsDefaults},
         SessionRow{"ScreenWithAltscreenOn", &SessionFaults::screenWithAltscreenOn},
         SessionRow{"MoshOnTheLoopback", &SessionFaults::moshOnTheLoopback},

@@ -63,6 +63,9 @@ TEST_P(TerminalType, ShowsTheMenuAndReportsAtTheCursor) {
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(1)));
     EXPECT_TRUE(terminalGivenBack());
     EXPECT_TRUE(nothingPadded());
+    s = term().screen();
+    EXPECT_TRUE(s.hasText(2, 1, missingFileReportLine() + "  ")) << s.dump();
+    EXPECT_TRUE(inTheTerminalsOwnColours(s));
 
     // Ctrl-C in an answer: *Break* right after the typed text.
     writeQuestionFile("quest1", {{{"Which of these is a colour?"}, {"A) Seven", "B) Green"}, "B"}});
@@ -83,6 +86,12 @@ TEST_P(TerminalType, ShowsTheMenuAndReportsAtTheCursor) {
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
     EXPECT_TRUE(terminalGivenBack());
     EXPECT_TRUE(nothingPadded());
+    // The last screen stays where it was read, in the terminal's own colours,
+    // with or without an alternate screen.
+    s = term().screen();
+    EXPECT_TRUE(s.hasText(16, 25, "Type your answer ? ab*Break*")) << s.dump();
+    EXPECT_TRUE(s.hasText(11, 26, "Which of these is a colour?")) << s.dump();
+    EXPECT_TRUE(inTheTerminalsOwnColours(s));
 }
 
 INSTANTIATE_TEST_SUITE_P(Terms, TerminalType, ::testing::ValuesIn(kTerms), [](const auto& info) {

@@ -180,17 +180,18 @@ TEST_F(FrameWriterTest, TheLastScreenBeforeAReportEndsAtTheProgramsCursor) {
                   "F1 key line<up21>\r<right21>");
 }
 
-// On the normal screen the picture stays: only the cursor moves, below the
-// last row with text (row 25's key line blanked where the terminal has it),
-// or to the program's cursor for a report.
-TEST_F(FrameWriterTest, TheLastScreenInPlaceOnlyPlacesTheCursor) {
+// On the normal screen the rows drawn are cleared in the terminal's own
+// colours and the same text written again in the same places, nothing of
+// the quiz's colours left; what follows goes below it or at the cursor.
+TEST_F(FrameWriterTest, TheLastScreenInPlaceIsWrittenAgainInTheTerminalsOwnColours) {
     Screen screen = lastScreenExample();
     screen.moveCursor(4, 22);
     const TerminalStrings strings = readableStrings();
-    EXPECT_EQ(lastScreenInPlace(strings, screen, Afterwards::shell, 25), "<24,0><el><3,0>\r\n");
-    EXPECT_EQ(lastScreenInPlace(strings, screen, Afterwards::shell, 24), "<3,0>\r\n");
-    EXPECT_EQ(lastScreenInPlace(strings, screen, Afterwards::report, 25), "<3,21>");
-    EXPECT_EQ(lastScreenInPlace(strings, Screen(), Afterwards::shell, 24), "<0,0>\r\n");
+    for (const Afterwards next : {Afterwards::shell, Afterwards::report}) {
+        SCOPED_TRACE(next == Afterwards::shell ? "shell" : "report");
+        EXPECT_EQ(lastScreenInPlace(strings, screen, next),
+                  "<0><clear>" + lastScreenText(strings, screen, next));
+    }
 }
 
 }  // namespace
