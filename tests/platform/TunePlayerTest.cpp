@@ -301,7 +301,7 @@ TEST(MusicPlayerEnd, TheEndDoesNotWaitForTheTunePlayersGrace) {
         ending->player = std::make_unique<TunePlayer>(
             ending->clock, openRecording(ending->recording), 0, std::chrono::hours(1));
         if (tuneFirst) {
-            ending->player->playMusic(kWrongTune);
+            playMusic(*ending->player, ending->clock, kWrongTune);
             ASSERT_TRUE(ending->recording.waitForSamples(frameAtTick(1044)));
             ending->clock.advance(10'000);
         }
