@@ -1,25 +1,27 @@
 # The Debian package: cpack --config <build>/CPackConfig.cmake -G DEB
 #
-# Its version and maintainer come from the top entry of
-# packaging/debian/changelog, which the package ships: quorvane (1.0.0-1) is the
-# project's version 1.0.0 and the first packaging of it. The version is not
-# native, since the program is not made for Debian alone: the number after the
-# dash counts changes of the packaging only.
-file(STRINGS ${QUORVANE_PACKAGING_DIR}/debian/changelog quorvane_changelog)
+# It is made from the same debian/ as the source package that debhelper builds
+# (debian/rules), so that the two cannot drift: its version and date from the
+# top entry of debian/changelog, its fields from debian/control, and it ships
+# debian/copyright, the changelog and the binary package's lintian overrides.
+# quorvane (1.0.0-1) is the project's version 1.0.0 and the first packaging of
+# it. The version is not native, since the program is not made for Debian
+# alone: the number after the dash counts changes of the packaging only.
+set(quorvane_debian_dir ${PROJECT_SOURCE_DIR}/debian)
+file(STRINGS ${quorvane_debian_dir}/changelog quorvane_changelog)
 list(GET quorvane_changelog 0 quorvane_changelog_top)
 if(NOT quorvane_changelog_top MATCHES "^quorvane \\(([^)-]+)-([^)-]+)\\) ")
-  message(FATAL_ERROR "packaging/debian/changelog does not begin with an entry"
+  message(FATAL_ERROR "debian/changelog does not begin with an entry"
     " 'quorvane (VERSION-REVISION) ...': ${quorvane_changelog_top}")
 endif()
 if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-  message(FATAL_ERROR "packaging/debian/changelog's top entry is for version"
+  message(FATAL_ERROR "debian/changelog's top entry is for version"
     " ${CMAKE_MATCH_1}, the project's is ${PROJECT_VERSION}: add an entry")
 endif()
 set(CPACK_DEBIAN_PACKAGE_RELEASE ${CMAKE_MATCH_2})
 foreach(line IN LISTS quorvane_changelog)
-  if(line MATCHES "^ -- (.+ <[^>]+>)  (.+)$")
-    set(quorvane_changelog_maintainer "${CMAKE_MATCH_1}")
-    set(quorvane_changelog_date "${CMAKE_MATCH_2}")
+  if(line MATCHES "^ -- .+ <[^>]+>  (.+)$")
+    set(quorvane_changelog_date "${CMAKE_MATCH_1}")
     break()
   endif()
 endforeach()
@@ -33,36 +35,50 @@ execute_process(
   OUTPUT_STRIP_TRAILING_WHITESPACE
   RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT CPACK_QUORVANE_SOURCE_DATE_EPOCH MATCHES "^[0-9]+$")
-  message(FATAL_ERROR "packaging/debian/changelog's top entry has no date that date(1) reads:"
+  message(FATAL_ERROR "debian/changelog's top entry has no date that date(1) reads:"
     " '${quorvane_changelog_date}'")
 endif()
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/DebianPackageDate.cmake)
 
+# debian/control's fields as quorvane_control_<Field>. A continuation line
+# (a blank, then its text) is the Description's next line; in any other field
+# it goes on the same line, and a relation list may end in a comma.
+file(READ ${quorvane_debian_dir}/control quorvane_control)
+string(REPLACE ";" "\\;" quorvane_control "${quorvane_control}")
+string(REPLACE "\n" ";" quorvane_control "${quorvane_control}")
+set(field "")
+foreach(line IN LISTS quorvane_control)
+  if(line MATCHES "^([A-Za-z0-9-]+): *(.*)$")
+    set(field quorvane_control_${CMAKE_MATCH_1})
+    set(${field} "${CMAKE_MATCH_2}")
+  elseif(field STREQUAL "quorvane_control_Description" AND line MATCHES "^ (.*)$")
+    string(APPEND ${field} "\n${CMAKE_MATCH_1}")
+  elseif(field AND line MATCHES "^ +(.*)$")
+    string(APPEND ${field} " ${CMAKE_MATCH_1}")
+    string(REGEX REPLACE "^ *(.*[^ ,])[ ,]*$" "\\1" ${field} "${${field}}")
+  else()
+    set(field "")
+  endif()
+endforeach()
+string(FIND "${quorvane_control_Description}" "\n" summary_end)
+string(SUBSTRING "${quorvane_control_Description}" 0 ${summary_end} CPACK_PACKAGE_DESCRIPTION_SUMMARY)
+math(EXPR body_start "${summary_end} + 1")
+string(SUBSTRING "${quorvane_control_Description}" ${body_start} -1 CPACK_PACKAGE_DESCRIPTION)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvane)
 set(CPACK_PACKAGE_VENDOR "The Quorvane developers")
-set(CPACK_PACKAGE_CONTACT "${quorvane_changelog_maintainer}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "self-study quiz about Quorvane at a text terminal")
-set(CPACK_PACKAGE_DESCRIPTION
-  "A full-screen quiz for one learner at a colour text terminal of at least
-80 columns and 24 rows, with three tests about the life and legacy of
-Quorvane, a fictional navigator and clockmaker. Every question is asked
-in a random order, missed questions come back until each has been answered
-right once, and a test ends with the share answered right at the first try.
-.
-The package also holds quorvane-check, with which authors check question
-files and see a question as the learner will.")
+set(CPACK_PACKAGE_CONTACT "${quorvane_control_Maintainer}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE
   GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SECTION "${quorvane_control_Section}")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "${quorvane_control_Priority}")
 # The files only the package has: the Debian changelog and lintian's overrides.
-set(CPACK_QUORVANE_PACKAGING_DIR ${QUORVANE_PACKAGING_DIR})
+set(CPACK_QUORVANE_DEBIAN_DIR ${quorvane_debian_dir})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/DebianPackageFiles.cmake)
 
 # Depends: computed by dpkg-shlibdeps (package dpkg-dev) from the libraries
@@ -78,6 +94,6 @@ else()
 endif()
 # ALSA is not linked but loaded when the first tune plays; without it the
 # tunes keep their timing in silence.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${quorvane_control_Recommends}")
 
 include(CPack)

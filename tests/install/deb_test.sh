@@ -79,9 +79,7 @@ sed -n '/^License: Expat$/,$p' "$root/usr/share/doc/quorvane/copyright" | sed '1
 sed '1,/^Copyright/d' "$source/LICENSE" | sed '1{/^$/d}' >"$work/LICENSE"
 diff -u "$work/LICENSE" "$work/licence" >&2 || fail "the copyright file's Expat text is not LICENSE's"
 
-# Every override of lintian's tags comes after a comment that gives its reason.
-awk '/^#/ { reason = 1; next } /^[^[:space:]]/ && !reason { print; bad = 1 } { reason = 0 } END { exit bad }' \
-  "$root/usr/share/lintian/overrides/quorvane" >&2 || fail "a lintian override without its reason above it"
+overrides_have_reasons "$root/usr/share/lintian/overrides/quorvane"
 
 # The changelog's top entry is the package's version.
 version=$(gzip -dc "$root/usr/share/doc/quorvane/changelog.Debian.gz" | sed -n '1s/^quorvane (\([^)]*\)).*/\1/p')
@@ -112,12 +110,12 @@ echo "$(field Recommends)" | tr ',|' '\n\n' | sed 's/^ *//; s/[ (].*//' | grep -
 
 # With no SOURCE_DATE_EPOCH, the files are stamped with the date of the
 # changelog's top entry, so that two builds of one tree are the same file.
-stamp=$(TZ=UTC date -d "@$(dpkg-parsechangelog -l "$source/packaging/debian/changelog" -STimestamp)" '+%Y-%m-%d %H:%M')
+stamp=$(TZ=UTC date -d "@$(dpkg-parsechangelog -l "$source/debian/changelog" -STimestamp)" '+%Y-%m-%d %H:%M')
 TZ=UTC dpkg-deb -c "$deb" | awk '{ print $4 " " $5 }' | sort -u >"$work/stamps"
 [ "$(cat "$work/stamps")" = "$stamp" ] || fail "the package's files are stamped $(tr '\n' ' ' <"$work/stamps"), not $stamp"
 
 # Debian's own checks: no error and no warning. Overrides the package carries
-# give their reason in packaging/debian/lintian-overrides.
+# give their reason in debian/quorvane.lintian-overrides.
 status=0
 wait "$lintian_pid" || status=$?
 lintian_pid=

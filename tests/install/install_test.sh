@@ -77,7 +77,7 @@ done
 [ "$(ls "$questions" | tr '\n' ' ')" = "quest1 quest2 quest3 " ] || fail "unexpected files in $questions: $(ls "$questions")"
 gzip -dc "$prefix/$docdir/README.md.gz" 2>/dev/null | cmp -s - "$source/data/README.md" ||
   fail "no gzip-compressed fact sheet in $prefix/$docdir"
-cmp -s "$source/packaging/debian/copyright" "$prefix/$docdir/copyright" || fail "the licence missing from $prefix/$docdir"
+cmp -s "$source/debian/copyright" "$prefix/$docdir/copyright" || fail "the licence missing from $prefix/$docdir"
 for debian_only in changelog.Debian.gz; do
   [ -e "$prefix/$docdir/$debian_only" ] && fail "$debian_only belongs to the Debian package alone"
 done

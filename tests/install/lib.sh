@@ -32,3 +32,10 @@ page_exit_status() {
     /^\.B [0-9]+$/ && status == "" { status = $2; next }
     status != "" && $0 ~ pattern { print status; exit }'
 }
+
+# Fails unless every override of lintian's tags in the file $1 comes after a
+# comment that gives its reason.
+overrides_have_reasons() {
+  awk '/^#/ { reason = 1; next } /^[^[:space:]]/ && !reason { print; bad = 1 } { reason = 0 } END { exit bad }' \
+    "$1" >&2 || fail "a lintian override without its reason above it in $1"
+}
