@@ -3,6 +3,7 @@
 BUILD_DIR ?= build
 SAN_BUILD_DIR ?= build-san
 TSAN_BUILD_DIR ?= build-tsan
+PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
 # Most of the tests' time is end-to-end tests waiting in real time (pauses of
 # 2 to 5 seconds), so twice as many tests run at once as there are cores.
@@ -19,7 +20,7 @@ MAIN_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) $(CMAKE_FLAGS)
 SAN_CMAKE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ $(CMAKE_FLAGS)
 CTEST = ctest --output-on-failure -j $(TEST_JOBS) --test-dir
 
-.PHONY: all setup setup-run setup-format build run test test-san test-tsan format-check format clean
+.PHONY: all setup setup-run setup-format setup-package build run test test-san test-tsan package format-check format clean
 
 all: build
 
@@ -34,6 +35,9 @@ setup-run:
 
 setup-format:
 	@scripts/setup format
+
+setup-package:
+	@scripts/setup package
 
 # The programs alone: the quiz, and the checker that authors and an install
 # also need. A tree that this creates has no tests, so that it needs neither
@@ -66,6 +70,13 @@ test-tsan: setup
 	@cmake --build $(TSAN_BUILD_DIR) -j $(JOBS)
 	$(CTEST) $(TSAN_BUILD_DIR) -L '^(threads|e2e)$$'
 
+# The Debian source package built and checked as before an upload, in
+# $(PACKAGE_DIR) (scripts/package): dpkg-buildpackage with the tests, lintian,
+# the cpack package's files in debhelper's, autopkgtest. It compiles the tree
+# once more, so it is a command of its own rather than a part of `make test`.
+package: setup-package
+	@PACKAGE_DIR=$(PACKAGE_DIR) JOBS=$(JOBS) scripts/package
+
 # Every C++ file as .clang-format has it: checked by CI, applied by `make format`.
 format-check: setup-format
 	@scripts/format-check
@@ -74,4 +85,4 @@ format: setup-format
 	@scripts/format-check --fix
 
 clean:
-	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(TSAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SAN_BUILD_DIR) $(TSAN_BUILD_DIR) $(PACKAGE_DIR)
