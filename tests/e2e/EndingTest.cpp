@@ -1,7 +1,10 @@
 // The ways a run ends other than quitting: the failure stop for a missing
-// question file, Ctrl-C while an answer is typed, and an altered question file.
+// question file, Ctrl-C while an answer is typed, and an altered question
+// file; and the last screen left behind, however the terminal answers.
 
 #include <signal.h>
+
+#include <fstream>
 
 #include "ProgramFixture.hpp"
 #include "quiz/QuestionFile.hpp"
@@ -67,6 +70,74 @@ TEST_F(FailureStop, CtrlCWhileTypingAnAnswerBreaksWithStatus130) {
     EXPECT_TRUE(last.hasText(11, 26, "Which of these is a colour?")) << last.dump();
     EXPECT_TRUE(last.hasText(16, 25, "Type your answer ? ab*Break*")) << last.dump();
     for (const int row : {11, 13, 16}) EXPECT_TRUE(inTheTerminalsOwnColours(last, row, row));
+}
+
+// Whether leaving the alternate screen brought the normal one back is asked
+// of the terminal ("where is the cursor?") at the start and at the end;
+// however it answers, a working alternate screen is trusted, and the last
+// screen stands on the normal screen after Ctrl-C.
+struct CursorAnswers {
+    const char* name;
+    const char* script;  // for /bin/sh, in which $0 is the program
+    bool heldAtTheEnd;   // no answer comes to the question at the end
+};
+void PrintTo(const CursorAnswers& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WhereTheCursorIs : public ProgramTest, public ::testing::WithParamInterface<CursorAnswers> {};
+
+TEST_P(WhereTheCursorIs, TheLastScreenStaysAfterCtrlC) {
+    writeQuestionFile("quest1", kOneQuestion);
+    startInShell(GetParam().script);
+    ASSERT_TRUE(waitForMainMenu());
+    term().type("a");
+    ASSERT_TRUE(term().waitForText(16, 25, "Type your answer ? "));
+    term().type("ab");
+    ASSERT_TRUE(term().waitForText(16, 44, "ab"));
+    if (GetParam().heldAtTheEnd) term().holdAnswers();
+    term().ctrl('c');
+    ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
+    ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
+    const VtScreen last = term().screen();
+    EXPECT_FALSE(last.altScreen);
+    EXPECT_TRUE(last.contains("Which of these is a colour?")) << last.dump();
+    EXPECT_TRUE(last.contains("Type your answer ? ab*Break*")) << last.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, WhereTheCursorIs,
+                         ::testing::Values(
+                             // The cursor on row 2 at the start, where the program moves it to
+                             // see whether leaving the alternate screen moves it back.
+                             CursorAnswers{"StartedOnRow2", "printf 'line\\n'; exec \"$0\"", false},
+                             // A slow link: the answer comes later than the program waits.
+                             CursorAnswers{"NoAnswerAtTheEnd", "exec \"$0\"", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// An end that comes before the terminal's answer to the question asked at the
+// start (slow to come, over a slow link) waits for it: the answer is the
+// program's, not text typed to whatever reads the terminal next.
+class SlowCursorAnswer : public ProgramTest {};
+
+TEST_F(SlowCursorAnswer, AnEndBeforeItComesWaitsForItSoThatNoneReachesTheShell) {
+    LaunchOptions options = launchOptions();
+    options.args = {"-c", "\"$0\"; stty -icanon min 0 time 3; printf 'left:'; cat -v; echo ':end'",
+                    options.program};
+    options.program = "/bin/sh";
+    options.answersHeld = true;
+    startWith(options);
+    ASSERT_TRUE(waitForMainMenu());
+    // The shell's one child, the program, ends as SIGTERM says; the answer
+    // comes just after.
+    std::ifstream children("/proc/" + std::to_string(term().pid()) + "/task/" +
+                           std::to_string(term().pid()) + "/children");
+    pid_t program = 0;
+    ASSERT_TRUE(children >> program);
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    term().releaseAnswers();
+    ASSERT_TRUE(term().expectExit(ExitStatus::withCode(0), 10s));
+    const VtScreen last = term().screen();
+    EXPECT_TRUE(last.contains("left::end")) << last.dump();
 }
 
 // With the prompt on row 18 among the question's own rows (3 text and 8 choice

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include "console/Utf8.hpp"
 
@@ -318,6 +319,7 @@ PtySession::PtySession(LaunchOptions options) {
     vterm_screen_set_callbacks(vtermScreen_, &callbacks, this);
     vterm_screen_reset(vtermScreen_, 1);
 
+    answersHeld_ = options.answersHeld;
     startNs_ = nowNs();
     pid_ = fork();
     if (pid_ < 0) {
@@ -430,7 +432,23 @@ void PtySession::feed(const char* bytes, std::size_t length, std::int64_t readNs
         bytesRead_ += length;
         // A terminal answers queries (cursor position, device attributes).
         answers = takeKeyboardOutput();
+        if (answersHeld_) heldAnswers_ += std::exchange(answers, {});
         changed_.notify_all();
+    }
+    writeToProgram(answers);
+}
+
+void PtySession::holdAnswers() {
+    std::lock_guard lock(mutex_);
+    answersHeld_ = true;
+}
+
+void PtySession::releaseAnswers() {
+    std::string answers;
+    {
+        std::lock_guard lock(mutex_);
+        answersHeld_ = false;
+        answers = std::exchange(heldAnswers_, {});
     }
     writeToProgram(answers);
 }

@@ -154,6 +154,9 @@ struct LaunchOptions {
     std::filesystem::path workingDirectory = std::filesystem::current_path();
     int rows = 25;
     int cols = 80;
+    // The terminal's answers to the program's questions held back from the
+    // start, as over a slow link, until PtySession::releaseAnswers.
+    bool answersHeld = false;
 
     // TERM=xterm-256color, a UTF-8 locale and a PATH; nothing inherited.
     static std::map<std::string, std::string> minimalEnvironment();
@@ -182,6 +185,11 @@ class PtySession {
     std::int64_t sendRaw(std::string_view bytes);
     // What the keyboard would send for `key` right now, without sending it.
     std::string encodingOf(VtKey key);
+    // The terminal's answers to the program's questions (where the cursor
+    // is, and the like), held back from now on, as over a slow link.
+    void holdAnswers();
+    // Sends the answers held back; from now on they go at once again.
+    void releaseAnswers();
 
     void sendSignal(int signal);
     // To the terminal's foreground process group, as the terminal's own
@@ -265,6 +273,8 @@ class PtySession {
     bool cursorVisible_ = true;
     bool altScreen_ = false;
     bool endOfOutput_ = false;
+    bool answersHeld_ = false;
+    std::string heldAnswers_;
     std::string output_;
     std::int64_t firstByteNs_ = 0;
     std::int64_t lastByteNs_ = 0;
