@@ -277,6 +277,12 @@ void Terminal::suspend() {
 
 void Terminal::close(Afterwards next) {
     if (!open_) return;
+    // The note goes first: it is no part of the last screen, also where that
+    // stays on the terminal in place.
+    if (!note_.empty()) {
+        note_.clear();
+        show(wanted_, wantedCursor_);
+    }
     open_ = false;
     send(description_.text(attributesOff));
     finishOnScreen(next);

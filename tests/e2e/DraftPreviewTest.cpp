@@ -103,7 +103,9 @@ TEST_F(DraftPreview, PlaysTheDraftToItsScoreWhichTheQuizRejectsAsAltered) {
     ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s));
 }
 
-TEST_F(DraftPreview, CtrlCOnATerminalOf24RowsEndsWithStatus130) {
+// linux has no alternate screen: the quiz's last screen stays where it is.
+TEST_F(DraftPreview, CtrlCOnATerminalOf24RowsEndsWithStatus130AndTakesTheLineAway) {
+    useTerm("linux");
     play(24);
     ASSERT_NE(waitForQuestion("There are 2 questions in this test"), 0);
     EXPECT_TRUE(notedOn(term().screen(), 24)) << "row 24 is blank under the question";
@@ -113,6 +115,10 @@ TEST_F(DraftPreview, CtrlCOnATerminalOf24RowsEndsWithStatus130) {
     ASSERT_TRUE(term().waitForContains("Hit any key to return to system"));
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
     EXPECT_TRUE(terminalGivenBack());
+    const VtScreen last = term().screen();
+    EXPECT_TRUE(last.hasText(kPromptRow, 25, "Type your answer ? ab*Break*")) << last.dump();
+    EXPECT_FALSE(last.contains("Preview of")) << "the line is no part of the last screen:\n"
+                                              << last.dump();
 }
 
 }  // namespace
