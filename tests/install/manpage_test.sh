@@ -22,8 +22,8 @@ for page in "$@"; do
     mandoc) out=$(mandoc -T lint -W all "$page" 2>&1) || { echo "$out" >&2; exit 1; } ;;
     # The page shows, and nothing comes on standard error.
     man)
-      MANWIDTH=80 man -P cat -l "$page" 2>/dev/null | grep -q . || { echo "man -l shows nothing of $page" >&2; exit 1; }
-      out=$(MANWIDTH=80 man -P cat -l "$page" 2>&1 >/dev/null) || { echo "$out" >&2; exit 1; }
+      LC_ALL=C MANWIDTH=80 man -P cat -l "$page" 2>/dev/null | grep -q . || { echo "man -l shows nothing of $page" >&2; exit 1; }
+      out=$(LC_ALL=C MANWIDTH=80 man -P cat -l "$page" 2>&1 >/dev/null) || { echo "$out" >&2; exit 1; }
       ;;
     esac
     [ -z "$out" ] || { echo "$checker warns on $page:" >&2; echo "$out" >&2; exit 1; }
