@@ -73,13 +73,14 @@ TEST_F(FailureStop, CtrlCWhileTypingAnAnswerBreaksWithStatus130) {
 }
 
 // Whether leaving the alternate screen brought the normal one back is asked
-// of the terminal ("where is the cursor?") at the start and at the end;
-// however it answers, a working alternate screen is trusted, and the last
-// screen stands on the normal screen after Ctrl-C.
+// of the terminal ("where is the cursor?") at the start and at the end.
+// However it answers, a working alternate screen is trusted: after Ctrl-C the
+// normal screen keeps what stood on it before the program (here a line of
+// the shell's, the cursor on row 2, the row the check would move it to were
+// it on row 1), with the last screen's text below it.
 struct CursorAnswers {
     const char* name;
-    const char* script;  // for /bin/sh, in which $0 is the program
-    bool heldAtTheEnd;   // no answer comes to the question at the end
+    bool heldAtTheEnd;  // no answer comes to the question at the end
 };
 void PrintTo(const CursorAnswers& c, std::ostream* os) {
     *os << c.name;
@@ -87,9 +88,9 @@ void PrintTo(const CursorAnswers& c, std::ostream* os) {
 
 class WhereTheCursorIs : public ProgramTest, public ::testing::WithParamInterface<CursorAnswers> {};
 
-TEST_P(WhereTheCursorIs, TheLastScreenStaysAfterCtrlC) {
+TEST_P(WhereTheCursorIs, TheNormalScreenKeepsItsTextAndGetsTheLastScreenAfterCtrlC) {
     writeQuestionFile("quest1", kOneQuestion);
-    startInShell(GetParam().script);
+    startInShell("printf 'shell line\\n'; exec \"$0\"");
     ASSERT_TRUE(waitForMainMenu());
     term().type("a");
     ASSERT_TRUE(term().waitForText(16, 25, "Type your answer ? "));
@@ -101,17 +102,15 @@ TEST_P(WhereTheCursorIs, TheLastScreenStaysAfterCtrlC) {
     ASSERT_TRUE(pressKeyUntilExit("x", ExitStatus::withCode(130)));
     const VtScreen last = term().screen();
     EXPECT_FALSE(last.altScreen);
-    EXPECT_TRUE(last.contains("Which of these is a colour?")) << last.dump();
-    EXPECT_TRUE(last.contains("Type your answer ? ab*Break*")) << last.dump();
+    EXPECT_TRUE(last.hasText(1, 1, "shell line ")) << last.dump();
+    EXPECT_TRUE(last.hasText(12, 26, "Which of these is a colour?")) << last.dump();
+    EXPECT_TRUE(last.hasText(17, 25, "Type your answer ? ab*Break*")) << last.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WhereTheCursorIs,
-                         ::testing::Values(
-                             // The cursor on row 2 at the start, where the program moves it to
-                             // see whether leaving the alternate screen moves it back.
-                             CursorAnswers{"StartedOnRow2", "printf 'line\\n'; exec \"$0\"", false},
-                             // A slow link: the answer comes later than the program waits.
-                             CursorAnswers{"NoAnswerAtTheEnd", "exec \"$0\"", true}),
+                         ::testing::Values(CursorAnswers{"AtOnce", false},
+                                           // A slow link: later than the program waits.
+                                           CursorAnswers{"NoAnswerAtTheEnd", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An end that comes before the terminal's answer to the question asked at the
