@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "console/Console.hpp"
+#include "console/KeyQueue.hpp"
 #include "console/LineEditor.hpp"
 #include "console/MemoryDisplay.hpp"
 #include "quiz/Asking.hpp"
@@ -205,6 +207,16 @@ bool isBreak(Key key) {
            (key.isExtended() && key.scan == keys::kBreak);
 }
 
+// The keys typed ahead as the keyboard buffer hands them on: a break key drops
+// every key waiting before it, and a full buffer drops the keys that follow.
+std::vector<Key> asBuffered(const std::vector<Key>& typed) {
+    const auto lastBreak = std::find_if(typed.rbegin(), typed.rend(), isBreak);
+    const auto from = lastBreak == typed.rend() ? typed.begin() : std::prev(lastBreak.base());
+    const auto kept =
+        std::min(typed.end() - from, static_cast<std::ptrdiff_t>(KeyQueue::kCapacity));
+    return {from, from + kept};
+}
+
 struct LineOutcome {
     std::optional<std::string> value;  // absent: the line was broken off
     int beeps = 0;
@@ -340,7 +352,7 @@ void checkLineInput(Bytes bytes) {
     for (std::size_t next = 3; next < bytes.size();) keys.push_back(keyAt(bytes, next));
     // What the starved display types once the keys run out: Enter, then an
     // emptied line, which always has a value.
-    std::vector<Key> withTail = keys;
+    std::vector<Key> withTail = asBuffered(keys);
     for (const Key key :
          {Key::character(keys::kEnter), Key::character(keys::kEsc), Key::character(keys::kEnter)}) {
         withTail.push_back(key);
