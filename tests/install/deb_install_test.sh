@@ -1,9 +1,10 @@
 #!/bin/sh
 # Installs the Debian package that deb_test.sh built and checked on this
-# machine with dpkg, as a user would: plays
-# it once from /usr/games to the menu and D (play.sh), validates the installed
-# menu entry with desktop-file-validate, then removes it with dpkg -r and checks
-# that no file of the package is left.
+# machine with dpkg, as a user would: plays it once from /usr/games to the menu
+# and D (play.sh), which must end it with the exit status that the installed
+# manual page gives for D, validates the installed menu entry with
+# desktop-file-validate, then removes it with dpkg -r and checks that no file
+# of the package is left.
 #
 # It changes the machine, so it runs only as root, only when quorvane is not
 # installed already (a user's own install is never touched), and holds a lock
@@ -66,7 +67,11 @@ run_dpkg -i "$deb"
 installed || fail "dpkg -i left quorvane not installed"
 dpkg-query -L quorvane >"$work/files"
 
-sh "$here/play.sh" /usr/games quit
+# D at the menu ends the program with the status that the installed
+# quorvane(6) gives for it.
+status=$(page_exit_status /usr/share/man/man6/quorvane.6.gz '^\.B D$')
+[ -n "$status" ] || fail "the installed quorvane(6) gives no exit status for D at the menu"
+sh "$here/play.sh" /usr/games quit 25 "$status"
 
 entry=/usr/share/applications/quorvane.desktop
 out=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $out"
