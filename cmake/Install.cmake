@@ -14,8 +14,9 @@
 #   share/applications/quorvane.desktop     the menu entry (freedesktop)
 #   share/icons/hicolor/scalable/apps/quorvane.svg   its icon
 #
-# The package adds share/doc/quorvane/changelog.Debian.gz and its lintian
-# overrides (cmake/DebianPackageFiles.cmake); a plain install has no use for them.
+# The packages add share/doc/quorvane/changelog.Debian.gz and the lintian
+# overrides (cpack's in cmake/DebianPackageFiles.cmake, debhelper's from
+# debian/); a plain install has no use for them.
 #
 # The program reads its question files from its current directory and takes
 # no command line, so the launcher changes into the question-file folder and
