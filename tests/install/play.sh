@@ -60,11 +60,13 @@ send_key() {
 }
 
 # Waits until the terminal output holds $1, for at most 20 seconds; fails at
-# once on a text that says the question files were not found or not accepted.
+# once on a text that says the question files were not found or not accepted,
+# and on the text $2, if given, that should not show instead.
 wait_for() {
   deadline=$(($(date +%s) + 20))
   while :; do
     grep -aqF -e "$1" "$work/screen" && return 0
+    [ -n "${2:-}" ] && grep -aqF -e "$2" "$work/screen" && fail "\"$2\" showed rather than \"$1\""
     grep -aqF -e "File not found" "$work/screen" && fail "the installed command did not find its question files"
     grep -aqF -e "ILLEGALLY ALTERED" "$work/screen" && fail "the installed question file was rejected"
     if ! kill -0 "$pid" 2>/dev/null; then
@@ -100,8 +102,7 @@ still_waits() {
 }
 
 if [ "$scenario" = small ]; then
-  wait_for "Please enlarge the terminal to at least 80 columns"
-  grep -aqF -e "QUIT THE PROGRAM" "$work/screen" && fail "the menu showed at 80 x $rows"
+  wait_for "Please enlarge the terminal to at least 80 columns" "QUIT THE PROGRAM"
   echo "$command_dir/quorvane asks for a larger terminal at 80 x $rows"
   exit 0
 fi
