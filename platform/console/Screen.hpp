@@ -18,6 +18,11 @@ struct Cell {
     friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// A cell that shows no character: a blank, or byte 0, which the PC shows as one.
+inline bool isBlank(const Cell& cell) {
+    return cell.ch == ' ' || cell.ch == 0;
+}
+
 // The 25 x 80 text screen as a plain value, with the PC's text rules: output
 // wraps after the last column, going below row 24 scrolls rows 1-24, and row 25
 // never scrolls. Rows and columns count from 1.

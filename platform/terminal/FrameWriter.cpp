@@ -20,10 +20,6 @@ constexpr int kClearTailCells = 5;
 // Writing this many unchanged cells again is shorter than moving the cursor past them.
 constexpr int kWriteThroughCells = 4;
 
-bool isBlank(const Cell& cell) {
-    return cell.ch == ' ' || cell.ch == 0;
-}
-
 // The colours of most blank cells: the screen is cleared in them.
 Cell commonBlank(const Screen& screen, int rows) {
     std::array<int, 32 * 8> counts{};

@@ -6,10 +6,6 @@ namespace quorvane {
 
 namespace {
 
-bool isBlank(const Cell& cell) {
-    return cell.ch == ' ' || cell.ch == 0;
-}
-
 // The column of the row's last character that is not blank, 0 for none.
 int rowEnd(const Screen& screen, int row) {
     int end = Screen::kColumns;

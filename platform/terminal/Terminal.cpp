@@ -28,6 +28,19 @@ constexpr int kMinRows = Screen::kRows - 1;  // row 25 holds only the hidden key
 constexpr std::string_view kCursorReportForm = "\033[%i%d;%dR";
 // How long the program waits for that answer when it leaves the alternate screen.
 constexpr int kCursorAnswerMs = 500;
+// What taking the terminal changes besides its line modes, in the order it
+// is taken, each with what undoes it: the alternate screen and keypad mode
+// at once (`take`), then the frames hide the cursor and set colours.
+struct Change {
+    std::optional<Capability> take;
+    Capability undo;
+};
+constexpr Change kTaken[] = {
+    {enterAlternateScreen, leaveAlternateScreen},
+    {keypadOn, keypadOff},
+    {std::nullopt, cursorNormal},
+    {std::nullopt, attributesOff},
+};
 constexpr std::string_view kEnlarge =
     "Please enlarge the terminal to at least 80 columns and 24 rows.";
 
@@ -62,8 +75,9 @@ Terminal::Terminal()
       writer_(frameStringsOf(description_)),
       input_(device_.in(), KeyDecoder(description_.keys(), localeKeyCharset()), monotonicMillis,
              modes_.suspendCharacter()),
-      alternateScreen_(description_.has(enterAlternateScreen)) {
-    modes_.watchSignals(device_.out(), giveBackStrings());
+      alternateScreen_(description_.has(enterAlternateScreen) ? AlternateScreen::unchecked
+                                                              : AlternateScreen::none) {
+    modes_.watchSignals(device_.out(), giveBackStrings(Through::normalScreen));
     takeOver();
 }
 
@@ -86,12 +100,15 @@ void Terminal::send(std::string_view bytes) {
 void Terminal::takeOver() {
     modes_.setRaw();
     std::string bytes;
-    if (alternateScreen_ && !alternateScreenWorks_ && description_.has(askCursor) &&
+    if (alternateScreen_ == AlternateScreen::unchecked && description_.has(askCursor) &&
         description_.text(cursorReport) == kCursorReportForm) {
         input_.expectCursorReport();
         bytes = description_.text(askCursor);
     }
-    send(bytes + description_.text(enterAlternateScreen) + description_.text(keypadOn));
+    for (const Change& change : kTaken) {
+        if (change.take) bytes += description_.text(*change.take);
+    }
+    send(bytes);
     open_ = true;
     readSize();
     if (drawn_ || tooSmall_) drawAll();
@@ -108,12 +125,13 @@ void Terminal::takeOver() {
 // at the new place: it did nothing, and from then on the program behaves as
 // on a terminal without an alternate screen. No answer (in half a second, a
 // terminal's round trip even over a slow link): as before, it is trusted.
-// Returns whether the normal screen is back.
+// Returns whether the normal screen is back (false where there is no
+// alternate screen to leave).
 bool Terminal::returnToNormalScreen() {
     const std::string leave = description_.text(leaveAlternateScreen);
-    if (alternateScreenWorks_) {
-        send(leave);
-        return *alternateScreenWorks_;
+    if (alternateScreen_ != AlternateScreen::unchecked) {
+        if (alternateScreen_ == AlternateScreen::works) send(leave);
+        return alternateScreen_ == AlternateScreen::works;
     }
     // The answer asked for at the start may still be on its way (a stop
     // signal can come before it): it is awaited, else it would reach whatever
@@ -121,7 +139,7 @@ bool Terminal::returnToNormalScreen() {
     const auto before = input_.awaitCursorReport(kCursorAnswerMs);
     if (!before) {
         send(leave);
-        alternateScreenWorks_ = true;
+        alternateScreen_ = AlternateScreen::works;
         return true;
     }
     const TerminalInput::CursorPosition elsewhere{before->row == 1 ? 2 : 1, 1};
@@ -129,16 +147,21 @@ bool Terminal::returnToNormalScreen() {
     send(description_.text(moveTo, elsewhere.row - 1, elsewhere.column - 1) + leave +
          description_.text(askCursor));
     const auto after = input_.awaitCursorReport(kCursorAnswerMs);
-    alternateScreenWorks_ = !(after && *after == elsewhere);
-    if (!*alternateScreenWorks_) alternateScreen_ = false;
-    return *alternateScreenWorks_;
+    const bool stayed = after && *after == elsewhere;
+    alternateScreen_ = stayed ? AlternateScreen::doesNothing : AlternateScreen::works;
+    return !stayed;
 }
 
-// What puts the terminal's own settings back: normal attributes, the cursor,
-// the keypad's normal mode and the normal screen.
-std::string Terminal::giveBackStrings() const {
-    return description_.text(attributesOff) + description_.text(cursorNormal) +
-           description_.text(keypadOff) + description_.text(leaveAlternateScreen);
+// What undoes the changes of kTaken, in the reverse order, through keypad
+// mode or through the alternate screen too (which returnToNormalScreen
+// otherwise leaves where it can be seen to work).
+std::string Terminal::giveBackStrings(Through through) const {
+    std::string bytes;
+    for (auto change = std::rbegin(kTaken); change != std::rend(kTaken); ++change) {
+        if (change->undo == leaveAlternateScreen && through == Through::keypad) continue;
+        bytes += description_.text(change->undo);
+    }
+    return bytes;
 }
 
 void Terminal::readSize() {
@@ -260,12 +283,7 @@ void Terminal::actOnSignals() {
 // It is never stopped in the program's modes: a terminal that refuses the
 // modes as found has gone, and the program ends as on a hang-up instead.
 void Terminal::suspend() {
-    send(description_.text(attributesOff) + description_.text(cursorNormal) +
-         description_.text(keypadOff));
-    if (!alternateScreen_ || !returnToNormalScreen()) {
-        send(tooSmall_ ? description_.clearScreen()
-                       : lastScreenInPlace(writer_.strings(), wanted_, Afterwards::shell));
-    }
+    giveBackScreen(Afterwards::shell, Leaving::whileStopped);
     if (!modes_.restore()) {
         modes_.stopFor(SIGHUP);
         return;
@@ -284,26 +302,26 @@ void Terminal::close(Afterwards next) {
         show(wanted_, wantedCursor_);
     }
     open_ = false;
-    send(description_.text(attributesOff));
-    finishOnScreen(next);
+    giveBackScreen(next, Leaving::forGood);
     // A terminal that refuses its modes back has gone: no key is waited for on it.
     if (!modes_.restore()) modes_.stopFor(SIGHUP);
     modes_.stopWatching();
 }
 
-// The last screen's text stays where the learner reads it, in the terminal's
-// own colours: written out again on the normal screen where the program drew
-// on the alternate one, else in place (LastScreen). The notice of a terminal
-// too small is only cleared away.
-void Terminal::finishOnScreen(Afterwards next) {
-    const std::string restore = description_.text(cursorNormal) + description_.text(keypadOff);
+// Undoes what taking the terminal changed, and leaves the last screen's text
+// where the learner reads it, in the terminal's own colours: written out
+// again on the normal screen where the program drew on the alternate one
+// (at the end; while stopped, the shell's own screen is back), else in place
+// (LastScreen). The notice of a terminal too small is only cleared away.
+void Terminal::giveBackScreen(Afterwards next, Leaving leaving) {
+    send(giveBackStrings(Through::keypad));
     const TerminalStrings& strings = writer_.strings();
-    if (alternateScreen_ && returnToNormalScreen()) {
-        send(restore + lastScreenText(strings, wanted_, next));
+    if (returnToNormalScreen()) {
+        if (leaving == Leaving::forGood) send(lastScreenText(strings, wanted_, next));
     } else if (tooSmall_) {
-        send(restore + description_.clearScreen());
+        send(description_.clearScreen());
     } else {
-        send(restore + lastScreenInPlace(strings, wanted_, next));
+        send(lastScreenInPlace(strings, wanted_, next));
     }
 }
 

@@ -57,7 +57,13 @@ class Terminal : public Display {
     void send(std::string_view bytes);
     void takeOver();
     bool returnToNormalScreen();
-    std::string giveBackStrings() const;
+    // How far the give-back strings go: through keypad mode, or through the
+    // alternate screen too.
+    enum class Through { keypad, normalScreen };
+    std::string giveBackStrings(Through through) const;
+    // Whether the program gives the terminal back for good or while stopped.
+    enum class Leaving { forGood, whileStopped };
+    void giveBackScreen(Afterwards next, Leaving leaving);
     void drawAll();
     void drawNotice();
     void readSize();
@@ -67,17 +73,18 @@ class Terminal : public Display {
     bool keyReady() const { return input_.hasKey() && !tooSmall_; }
     void actOnSignals();
     void suspend();
-    void finishOnScreen(Afterwards next);
 
     TerminalDevice device_;
     TerminalDescription description_;
     TerminalModes modes_;
     FrameWriter writer_;
     TerminalInput input_;
-    bool alternateScreen_ = false;
-    // Whether leaving the alternate screen was seen to bring the normal one
-    // back (or to do nothing); not yet known until the first time it is left.
-    std::optional<bool> alternateScreenWorks_;
+    // What the terminal's alternate screen is known to do: the description
+    // has none; not yet checked (until the first time it is left); leaving it
+    // brings the normal screen back; it does nothing (then the program goes
+    // on as without one).
+    enum class AlternateScreen { none, unchecked, works, doesNothing };
+    AlternateScreen alternateScreen_ = AlternateScreen::none;
     bool open_ = false;
     bool drawn_ = false;  // a screen of the program's has been shown
     int rows_ = Screen::kRows;
