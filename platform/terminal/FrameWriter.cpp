@@ -55,10 +55,9 @@ std::string FrameWriter::setPen(const Cell& cell, State& state) const {
     const Pen want = penFor(cell);
     Pen& have = state.pen;
     std::string out;
-    if (!have.known || (have.bold && !want.bold) || (have.blink && !want.blink)) {
+    if ((have.bold && !want.bold) || (have.blink && !want.blink)) {
         out += strings_.reset;
         have = Pen{};
-        have.known = true;
     }
     if (strings_.colors) {
         if (have.fg != want.fg) {
@@ -100,8 +99,9 @@ std::string FrameWriter::drawCells(const Screen* from, const Cell& cleared, cons
         const Cell& cell = to.at(row, column);
         out += setPen(cell, state);
         out += strings_.glyphs[cell.ch];
-        // After the last column the terminal's cursor waits to wrap: say nothing of it.
-        if (++state.column >= Screen::kColumns) state.row = state.column = -1;
+        // After the last column the terminal's cursor waits to wrap, at no
+        // place that a move could skip.
+        ++state.column;
     };
     for (int row = 1; row <= rows; ++row) {
         // The row's tail that is blank in one colour may go with one clear.
@@ -146,40 +146,35 @@ std::string FrameWriter::repaint(const Screen& to, int rows, State& state) const
                            clearWorks ? Draw::changed : Draw::everything);
 }
 
-std::string FrameWriter::update(TerminalPicture& picture, const Screen& wanted, Cursor cursor,
-                                int rows) const {
+FrameWriter::Frame FrameWriter::frame(const TerminalPicture& shown, const Screen& wanted,
+                                      Cursor cursor, int rows) const {
+    const bool known = shown.state.has_value();
     std::string out;
-    if (cursor == Cursor::hidden && picture.cursor != Cursor::hidden) {
+    if (cursor == Cursor::hidden && (!known || shown.cursor != Cursor::hidden))
         out += strings_.hideCursor;
-        picture.cursor = Cursor::hidden;
-    }
-    if (!picture.screen) {
-        picture.state = State{};
-        out += repaint(wanted, rows, picture.state);
+    State state;
+    if (!known) {
+        out += strings_.reset;
+        out += repaint(wanted, rows, state);
     } else {
-        State changed = picture.state;
-        std::string cells =
-            drawCells(&*picture.screen, Cell{}, wanted, rows, changed, Draw::changed);
+        state = *shown.state;
+        std::string cells = drawCells(&shown.screen, Cell{}, wanted, rows, state, Draw::changed);
         if (cells.size() > kTryRepaintBytes) {
-            State cleared = picture.state;
+            State cleared = *shown.state;
             std::string whole = repaint(wanted, rows, cleared);
             if (whole.size() < cells.size()) {
                 cells = std::move(whole);
-                changed = cleared;
+                state = cleared;
             }
         }
         out += cells;
-        picture.state = changed;
     }
-    picture.screen = wanted;
     const int row = std::min(wanted.cursorRow(), rows);
     const int column = std::min(wanted.cursorColumn(), Screen::kColumns);
-    out += moveTo(row - 1, column - 1, picture.state);
-    if (cursor == Cursor::visible && picture.cursor != Cursor::visible) {
+    out += moveTo(row - 1, column - 1, state);
+    if (cursor == Cursor::visible && (!known || shown.cursor != Cursor::visible))
         out += strings_.showCursor;
-        picture.cursor = Cursor::visible;
-    }
-    return out;
+    return {std::move(out), TerminalPicture{wanted, cursor, state}};
 }
 
 }  // namespace quorvane

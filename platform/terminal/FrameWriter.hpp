@@ -33,45 +33,49 @@ struct TerminalStrings {
     std::array<std::string, 256> glyphs = utf8Glyphs();
 };
 
-// What the terminal shows, as far as the bytes sent to it tell: the last
-// frame, where the bytes left the cursor and which attributes are in force.
-// Its owner keeps it from one frame to the next and empties it (`= {}`)
+// The frame the terminal is to show and what it is known to show of it, as
+// far as the bytes sent to it tell: where they left the cursor and which
+// attributes are in force. Nothing is known (`state` empty, as at first)
 // whenever the terminal's picture is lost (at start, after a resize or a
-// resume), so that the next frame repaints it all.
+// resume): the next frame then repaints it all.
 struct TerminalPicture {
     struct Pen {
-        int fg = -1;  // terminal colour, -1 unknown
+        int fg = -1;  // terminal colour, -1 its own (after attributes off)
         int bg = -1;
         bool bold = false;
         bool blink = false;
-        bool known = false;  // false: the attributes in force are not known
     };
-    // The cursor's place and the attributes, which every cell drawn changes.
+    // The cursor's place (from 0; column kColumns: past the last column,
+    // where the terminal's cursor waits to wrap, no place to count on) and
+    // the attributes, which every cell drawn changes.
     struct State {
         Pen pen;
-        int row = -1;  // where the terminal's cursor is, -1 unknown
-        int column = -1;
+        int row = 0;
+        int column = 0;
     };
 
-    std::optional<Screen> screen;  // the last frame shown; none: unknown
-    State state;
-    std::optional<Cursor> cursor;  // whether the cursor shows; none: unknown
+    Screen screen;                   // the last frame
+    Cursor cursor = Cursor::hidden;  // whether it shows the cursor
+    std::optional<State> state;      // none: the terminal's picture is not known
 };
 
 // Turns the terminal's picture into the frame wanted, with as few bytes as
 // it can: only changed cells, colours only when they change, the cursor moved
 // only when it is not already in place, and a clear where that is shorter
 // than redrawing. A typed key in the colour already set costs one byte. It
-// holds the terminal's control strings and nothing else: the picture, from
-// which each frame's bytes are worked out, is its caller's.
+// holds the terminal's control strings and nothing else: a frame is a
+// function of the picture shown and the one wanted.
 class FrameWriter {
   public:
     explicit FrameWriter(TerminalStrings strings) : strings_(std::move(strings)) {}
 
-    // The bytes that show `wanted` on the first `rows` rows (24 or 25), from
-    // the terminal's `picture`, which becomes what they leave on it.
-    std::string update(TerminalPicture& picture, const Screen& wanted, Cursor cursor,
-                       int rows) const;
+    struct Frame {
+        std::string bytes;
+        TerminalPicture picture;  // what the bytes leave on the terminal
+    };
+    // The bytes that show `wanted` on the first `rows` rows (24 or 25) of a
+    // terminal that shows `shown`.
+    Frame frame(const TerminalPicture& shown, const Screen& wanted, Cursor cursor, int rows) const;
 
     const TerminalStrings& strings() const { return strings_; }
 

@@ -177,12 +177,12 @@ void Terminal::readSize() {
 
 // Everything again, from a cleared terminal: at start, after a resize or a resume.
 void Terminal::drawAll() {
-    picture_ = {};
+    picture_.state.reset();
     if (tooSmall_) {
         drawNotice();
         return;
     }
-    show(wanted_, wantedCursor_);
+    show(picture_.screen, picture_.cursor);
 }
 
 void Terminal::drawNotice() {
@@ -195,19 +195,22 @@ void Terminal::drawNotice() {
     send(bytes);
 }
 
+// The note is the terminal's, not the program's: the frame kept (and the one
+// left at the end) is the program's own, and the terminal shows it noted.
 void Terminal::show(const Screen& screen, Cursor cursor) {
-    wanted_ = screen;
-    wantedCursor_ = cursor;
-    if (!open_ || tooSmall_) return;
+    if (!open_ || tooSmall_) {
+        picture_ = {screen, cursor, std::nullopt};
+        return;
+    }
     drawn_ = true;
     const int rows = std::min(Screen::kRows, rows_);
-    // The note is the terminal's, not the program's: the screen kept (and the
-    // one left at the end) is the program's own.
-    const std::string bytes =
-        note_.empty()
-            ? writer_.update(picture_, wanted_, wantedCursor_, rows)
-            : writer_.update(picture_, withNote(wanted_, note_, rows), wantedCursor_, rows);
-    if (!bytes.empty()) send(bytes);
+    FrameWriter::Frame next = note_.empty()
+                                  ? writer_.frame(picture_, screen, cursor, rows)
+                                  : writer_.frame({withNote(picture_.screen, note_, rows),
+                                                   picture_.cursor, picture_.state},
+                                                  withNote(screen, note_, rows), cursor, rows);
+    picture_ = {screen, cursor, next.picture.state};
+    send(next.bytes);
 }
 
 std::optional<Key> Terminal::nextKey() {
@@ -317,11 +320,11 @@ void Terminal::giveBackScreen(Afterwards next, Leaving leaving) {
     send(giveBackStrings(Through::keypad));
     const TerminalStrings& strings = writer_.strings();
     if (returnToNormalScreen()) {
-        if (leaving == Leaving::forGood) send(lastScreenText(strings, wanted_, next));
+        if (leaving == Leaving::forGood) send(lastScreenText(strings, picture_.screen, next));
     } else if (tooSmall_) {
         send(description_.clearScreen());
     } else {
-        send(lastScreenInPlace(strings, wanted_, next));
+        send(lastScreenInPlace(strings, picture_.screen, next));
     }
 }
 

@@ -90,12 +90,10 @@ class Terminal : public Display {
     int rows_ = Screen::kRows;
     int columns_ = Screen::kColumns;
     bool tooSmall_ = false;
-    // The screen last asked for, shown again whenever the terminal's picture
-    // is lost, and the one left on the terminal at the end.
-    Screen wanted_;
-    Cursor wantedCursor_ = Cursor::hidden;
     std::string note_;
-    // What the terminal shows, from which the frame writer works out each frame.
+    // The screen last asked for (shown again whenever the terminal's picture
+    // is lost, and the one left on the terminal at the end) and what the
+    // terminal is known to show of it, from which each frame is worked out.
     TerminalPicture picture_;
 };
 

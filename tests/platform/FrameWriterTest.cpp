@@ -51,7 +51,9 @@ Screen withText(Screen screen, int row, int column, std::string_view text, std::
 class FrameWriterTest : public ::testing::Test {
   protected:
     std::string update(const Screen& screen, Cursor cursor, int rows = 25) {
-        return writer.update(picture, screen, cursor, rows);
+        FrameWriter::Frame next = writer.frame(picture, screen, cursor, rows);
+        picture = next.picture;
+        return next.bytes;
     }
 
     FrameWriter writer{readableStrings()};
@@ -60,8 +62,7 @@ class FrameWriterTest : public ::testing::Test {
 
 // The first frame of a writer of its own, on a terminal whose picture is unknown.
 std::string firstFrame(const TerminalStrings& strings, const Screen& screen, int rows = 25) {
-    TerminalPicture unknown;
-    return FrameWriter(strings).update(unknown, screen, Cursor::hidden, rows);
+    return FrameWriter(strings).frame(TerminalPicture{}, screen, Cursor::hidden, rows).bytes;
 }
 
 TEST_F(FrameWriterTest, FirstFrameClearsInTheCommonColoursAndDrawsOnlyTheText) {
@@ -122,7 +123,7 @@ TEST_F(FrameWriterTest, ALostPictureIsRepaintedAndTheCursorShowsOnlyWhenAsked) {
     update(screen, Cursor::visible);
     EXPECT_EQ(update(screen, Cursor::visible), "");
     EXPECT_EQ(update(screen, Cursor::hidden), "<hide>");
-    picture = {};  // the picture lost: at start, after a resize or a resume
+    picture.state.reset();  // the picture lost: at start, after a resize or a resume
     EXPECT_EQ(update(screen, Cursor::visible), "<0><f7><b0><clear>x<show>");
 }
 
