@@ -195,8 +195,9 @@ void Terminal::drawNotice() {
     send(bytes);
 }
 
-// The note is the terminal's, not the program's: the frame kept (and the one
-// left at the end) is the program's own, and the terminal shows it noted.
+// The note is the terminal's, not the program's: the frame kept is the
+// program's own, and the terminal shows it noted. The last screen left at the
+// end is written from the frame kept, so the note is never part of it.
 void Terminal::show(const Screen& screen, Cursor cursor) {
     if (!open_ || tooSmall_) {
         picture_ = {screen, cursor, std::nullopt};
@@ -204,11 +205,18 @@ void Terminal::show(const Screen& screen, Cursor cursor) {
     }
     drawn_ = true;
     const int rows = std::min(Screen::kRows, rows_);
-    FrameWriter::Frame next = note_.empty()
-                                  ? writer_.frame(picture_, screen, cursor, rows)
-                                  : writer_.frame({withNote(picture_.screen, note_, rows),
-                                                   picture_.cursor, picture_.state},
-                                                  withNote(screen, note_, rows), cursor, rows);
+    FrameWriter::Frame next;
+    if (note_.empty() && shownNote_.empty()) {
+        next = writer_.frame(picture_, screen, cursor, rows);
+    } else {
+        auto noted = [rows](const Screen& frame, const std::string& note) {
+            return note.empty() ? frame : withNote(frame, note, rows);
+        };
+        const TerminalPicture shown{noted(picture_.screen, shownNote_), picture_.cursor,
+                                    picture_.state};
+        next = writer_.frame(shown, noted(screen, note_), cursor, rows);
+    }
+    shownNote_ = note_;
     picture_ = {screen, cursor, next.picture.state};
     send(next.bytes);
 }
@@ -298,12 +306,6 @@ void Terminal::suspend() {
 
 void Terminal::close(Afterwards next) {
     if (!open_) return;
-    // The note goes first: it is no part of the last screen, also where that
-    // stays on the terminal in place.
-    if (!note_.empty()) {
-        note_.clear();
-        show(wanted_, wantedCursor_);
-    }
     open_ = false;
     giveBackScreen(next, Leaving::forGood);
     // A terminal that refuses its modes back has gone: no key is waited for on it.

@@ -91,6 +91,7 @@ class Terminal : public Display {
     int columns_ = Screen::kColumns;
     bool tooSmall_ = false;
     std::string note_;
+    std::string shownNote_;  // the note on the terminal's picture
     // The screen last asked for (shown again whenever the terminal's picture
     // is lost, and the one left on the terminal at the end) and what the
     // terminal is known to show of it, from which each frame is worked out.
