@@ -3,60 +3,13 @@
 #include <utility>
 
 #include "console/Cp437.hpp"
+#include "terminal/KeyTable.hpp"
 
 namespace quorvane {
 
 namespace {
 
 constexpr char kEsc = '\033';
-
-constexpr Key scan(std::uint8_t code) {
-    return Key::extended(code);
-}
-constexpr Key character(char c) {
-    return Key::character(static_cast<std::uint8_t>(c));
-}
-
-// What other terminals send for the same keys, whatever this terminal's
-// description says: cursor keys in both cursor modes, the editing keys of the
-// VT220 and of rxvt, the function keys of the VT100, the VT220 and the Linux
-// console, and the numeric keypad in application mode (a keypad digit is the
-// digit, as with Num Lock on).
-const std::vector<KeySequence>& commonVariants() {
-    static const std::vector<KeySequence> variants = {
-        {"\033[A", scan(keys::kUp)},       {"\033[B", scan(keys::kDown)},
-        {"\033[C", scan(keys::kRight)},    {"\033[D", scan(keys::kLeft)},
-        {"\033OA", scan(keys::kUp)},       {"\033OB", scan(keys::kDown)},
-        {"\033OC", scan(keys::kRight)},    {"\033OD", scan(keys::kLeft)},
-        {"\033[H", scan(keys::kHome)},     {"\033OH", scan(keys::kHome)},
-        {"\033[1~", scan(keys::kHome)},    {"\033[7~", scan(keys::kHome)},
-        {"\033[F", scan(keys::kEnd)},      {"\033OF", scan(keys::kEnd)},
-        {"\033[4~", scan(keys::kEnd)},     {"\033[8~", scan(keys::kEnd)},
-        {"\033[2~", scan(keys::kInsert)},  {"\033[3~", scan(keys::kDelete)},
-        {"\033[5~", scan(keys::kPageUp)},  {"\033[6~", scan(keys::kPageDown)},
-        {"\033OP", scan(keys::kF1)},       {"\033OQ", scan(keys::kF1 + 1)},
-        {"\033OR", scan(keys::kF1 + 2)},   {"\033OS", scan(keys::kF1 + 3)},
-        {"\033[11~", scan(keys::kF1)},     {"\033[12~", scan(keys::kF1 + 1)},
-        {"\033[13~", scan(keys::kF1 + 2)}, {"\033[14~", scan(keys::kF1 + 3)},
-        {"\033[15~", scan(keys::kF1 + 4)}, {"\033[17~", scan(keys::kF1 + 5)},
-        {"\033[18~", scan(keys::kF1 + 6)}, {"\033[19~", scan(keys::kF1 + 7)},
-        {"\033[20~", scan(keys::kF1 + 8)}, {"\033[21~", scan(keys::kF10)},
-        {"\033[23~", scan(keys::kF11)},    {"\033[24~", scan(keys::kF12)},
-        {"\033[[A", scan(keys::kF1)},      {"\033[[B", scan(keys::kF1 + 1)},
-        {"\033[[C", scan(keys::kF1 + 2)},  {"\033[[D", scan(keys::kF1 + 3)},
-        {"\033[[E", scan(keys::kF1 + 4)},  {"\033OM", character(keys::kEnter)},
-        {"\033OX", character('=')},        {"\033Oj", character('*')},
-        {"\033Ok", character('+')},        {"\033Ol", character(',')},
-        {"\033Om", character('-')},        {"\033On", character('.')},
-        {"\033Oo", character('/')},        {"\033Op", character('0')},
-        {"\033Oq", character('1')},        {"\033Or", character('2')},
-        {"\033Os", character('3')},        {"\033Ot", character('4')},
-        {"\033Ou", character('5')},        {"\033Ov", character('6')},
-        {"\033Ow", character('7')},        {"\033Ox", character('8')},
-        {"\033Oy", character('9')},
-    };
-    return variants;
-}
 
 bool isParameter(unsigned char byte) {
     return byte >= 0x30 && byte <= 0x3F;
@@ -79,8 +32,11 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, KeyCharset charset
         if (sequence.bytes.size() >= 2 && sequence.bytes[0] == kEsc)
             sequences_.push_back(std::move(sequence));
     }
-    const std::vector<KeySequence>& variants = commonVariants();
-    sequences_.insert(sequences_.end(), variants.begin(), variants.end());
+    for (const KnownKey& known : knownKeys()) {
+        for (const std::string_view bytes : known.variants) {
+            if (!bytes.empty()) sequences_.push_back({std::string(bytes), known.key});
+        }
+    }
 }
 
 KeyDecoder::Keys KeyDecoder::decodeAll(std::string_view bytes, MoreBytes more) const {

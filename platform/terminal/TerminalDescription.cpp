@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "system/ProgramEnd.hpp"
+#include "terminal/KeyTable.hpp"
 
 // Last: terminfo's header defines a macro for every capability name.
 #include <term.h>
@@ -51,38 +52,6 @@ constexpr bool inEnumOrder() {
     return true;
 }
 static_assert(inEnumOrder(), "kCapabilityNames must follow the order of Capability");
-
-constexpr Key scan(std::uint8_t code) {
-    return Key::extended(code);
-}
-constexpr Key character(std::uint8_t code) {
-    return Key::character(code);
-}
-
-struct KeyName {
-    const char* name;
-    Key key;
-};
-
-// The PC keys of the description's key names: cursor and editing keys, the
-// keypad's corners as the PC keypad has them without Num Lock, keypad Enter,
-// Backspace and the function keys.
-constexpr KeyName kKeyNames[] = {
-    {"kcuu1", scan(keys::kUp)},        {"kcud1", scan(keys::kDown)},
-    {"kcub1", scan(keys::kLeft)},      {"kcuf1", scan(keys::kRight)},
-    {"khome", scan(keys::kHome)},      {"kend", scan(keys::kEnd)},
-    {"kich1", scan(keys::kInsert)},    {"kdch1", scan(keys::kDelete)},
-    {"kpp", scan(keys::kPageUp)},      {"knp", scan(keys::kPageDown)},
-    {"ka1", scan(keys::kHome)},        {"ka3", scan(keys::kPageUp)},
-    {"kc1", scan(keys::kEnd)},         {"kc3", scan(keys::kPageDown)},
-    {"kent", character(keys::kEnter)}, {"kbs", character(keys::kBackspace)},
-    {"kf1", scan(keys::kF1)},          {"kf2", scan(keys::kF1 + 1)},
-    {"kf3", scan(keys::kF1 + 2)},      {"kf4", scan(keys::kF1 + 3)},
-    {"kf5", scan(keys::kF1 + 4)},      {"kf6", scan(keys::kF1 + 5)},
-    {"kf7", scan(keys::kF1 + 6)},      {"kf8", scan(keys::kF1 + 7)},
-    {"kf9", scan(keys::kF1 + 8)},      {"kf10", scan(keys::kF10)},
-    {"kf11", scan(keys::kF11)},        {"kf12", scan(keys::kF12)},
-};
 
 // The raw capability string (parameters and padding as stored), or null.
 const char* raw(const char* name) {
@@ -148,9 +117,11 @@ TerminalDescription::TerminalDescription(int fd) {
     columns_ = tigetnum("cols");
     colors_ = tigetnum("colors");
     backColorErase_ = tigetflag("bce") > 0;
-    for (const KeyName& key : kKeyNames) {
-        if (const char* value = raw(key.name); value != nullptr && *value != '\0')
-            keys_.push_back({value, key.key});
+    for (const KnownKey& known : knownKeys()) {
+        if (known.name.empty()) continue;
+        if (const char* value = raw(std::string(known.name).c_str());
+            value != nullptr && *value != '\0')
+            keys_.push_back({value, known.key});
     }
 }
 
