@@ -12,6 +12,7 @@
 #include "system/WriteAll.hpp"
 #include "terminal/KeyCharset.hpp"
 #include "terminal/LocaleGlyphs.hpp"
+#include "terminal/ProcessGroup.hpp"
 #include "terminal/TerminalNote.hpp"
 
 namespace quorvane {
@@ -77,7 +78,7 @@ Terminal::Terminal()
              modes_.suspendCharacter()),
       alternateScreen_(description_.has(enterAlternateScreen) ? AlternateScreen::unchecked
                                                               : AlternateScreen::none) {
-    modes_.watchSignals(device_.out(), giveBackStrings(Through::normalScreen));
+    signals_.watch(device_.out(), giveBackStrings(Through::normalScreen), modes_);
     takeOver();
 }
 
@@ -88,7 +89,7 @@ Terminal::~Terminal() {
 // A write that fails means the terminal has gone (EIO): the program ends as
 // a hang-up ends it, at its next look at the signals.
 void Terminal::send(std::string_view bytes) {
-    if (!bytes.empty() && !writeAll(device_.out(), bytes)) modes_.stopFor(SIGHUP);
+    if (!bytes.empty() && !writeAll(device_.out(), bytes)) signals_.stopFor(SIGHUP);
 }
 
 // Raw modes, the alternate screen and keypad mode, and a whole new picture
@@ -246,37 +247,37 @@ void Terminal::idle(int ms, IdleEnd end) {
         readKeys();
         if (end == IdleEnd::onKey && keyReady()) return;
         // The suspend key read just now acts at once, not after the wait.
-        if (modes_.suspendAsked()) continue;
+        if (signals_.suspendAsked()) continue;
         const std::int64_t remaining = deadline - monotonicMillis();
         if (remaining <= 0) return;
         const TerminalInput::Woken woken =
-            input_.wait(static_cast<int>(remaining), modes_.wakeFd());
-        if (woken.hungUp) modes_.stopFor(SIGHUP);
-        if (woken.signalled) modes_.clearWake();
+            input_.wait(static_cast<int>(remaining), signals_.wakeFd());
+        if (woken.hungUp) signals_.stopFor(SIGHUP);
+        if (woken.signalled) signals_.clearWake();
     }
 }
 
 void Terminal::readKeys() {
     if (!open_) return;
     input_.read();
-    if (input_.gone()) modes_.stopFor(SIGHUP);
-    if (input_.takeSuspend()) modes_.askSuspend();
+    if (input_.gone()) signals_.stopFor(SIGHUP);
+    if (input_.takeSuspend()) signals_.askSuspend();
 }
 
 // The suspend character suspends as SIGTSTP does; where nothing could
 // continue the process (an orphaned group), both mean nothing, as the kernel
 // decides for its own suspend key.
 void Terminal::actOnSignals() {
-    if (modes_.stopSignal() != 0) throw SignalStop(modes_.stopSignal());
-    if (modes_.suspendAsked()) {
-        if (modes_.canStop()) {
+    if (signals_.stopSignal() != 0) throw SignalStop(signals_.stopSignal());
+    if (signals_.suspendAsked()) {
+        if (stopWouldBeKept()) {
             suspend();
         } else {
-            modes_.cancelSuspend();
+            signals_.cancelSuspend();
         }
     }
-    const bool resumed = modes_.resumed();
-    const bool resized = modes_.resized();
+    const bool resumed = signals_.resumed();
+    const bool resized = signals_.resized();
     if (resumed) {
         // Whatever ran meanwhile may have put its own modes on the terminal
         // (a stop by SIGSTOP gives nothing back first): it is all taken again.
@@ -296,11 +297,11 @@ void Terminal::actOnSignals() {
 void Terminal::suspend() {
     giveBackScreen(Afterwards::shell, Leaving::whileStopped);
     if (!modes_.restore()) {
-        modes_.stopFor(SIGHUP);
+        signals_.stopFor(SIGHUP);
         return;
     }
-    modes_.suspendProcess();
-    modes_.resumed();
+    signals_.suspendProcess();
+    signals_.resumed();
     takeOver();
 }
 
@@ -309,8 +310,8 @@ void Terminal::close(Afterwards next) {
     open_ = false;
     giveBackScreen(next, Leaving::forGood);
     // A terminal that refuses its modes back has gone: no key is waited for on it.
-    if (!modes_.restore()) modes_.stopFor(SIGHUP);
-    modes_.stopWatching();
+    if (!modes_.restore()) signals_.stopFor(SIGHUP);
+    signals_.stopWatching();
 }
 
 // Undoes what taking the terminal changed, and leaves the last screen's text
@@ -331,7 +332,7 @@ void Terminal::giveBackScreen(Afterwards next, Leaving leaving) {
 }
 
 void Terminal::waitForKeyAfterClose(int settleMs) {
-    modes_.waitForOneKey(settleMs, TerminalInput::kEscDelayMs);
+    input_.waitForOneKey(modes_, signals_, settleMs);
 }
 
 }  // namespace quorvane

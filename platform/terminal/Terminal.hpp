@@ -11,6 +11,7 @@
 #include "terminal/TerminalDevice.hpp"
 #include "terminal/TerminalInput.hpp"
 #include "terminal/TerminalModes.hpp"
+#include "terminal/TerminalSignals.hpp"
 
 namespace quorvane {
 
@@ -51,7 +52,7 @@ class Terminal : public Display {
     // The stop signal that arrived (or SIGHUP for the terminal gone), 0 for
     // none: one that came while the program was already ending still ends it
     // as that signal.
-    int stopSignal() const { return modes_.stopSignal(); }
+    int stopSignal() const { return signals_.stopSignal(); }
 
   private:
     void send(std::string_view bytes);
@@ -77,6 +78,7 @@ class Terminal : public Display {
     TerminalDevice device_;
     TerminalDescription description_;
     TerminalModes modes_;
+    TerminalSignals signals_;
     FrameWriter writer_;
     TerminalInput input_;
     // What the terminal's alternate screen is known to do: the description

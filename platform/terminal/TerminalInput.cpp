@@ -2,10 +2,13 @@
 
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -96,6 +99,35 @@ TerminalInput::Woken TerminalInput::wait(int ms, int wakeFd) {
     woken.hungUp = gone_;
     woken.signalled = (waits[1].revents & POLLIN) != 0;
     return woken;
+}
+
+void TerminalInput::waitForOneKey(TerminalModes& modes, TerminalSignals& signals, int settleMs) {
+    if (!modes.found()) return;
+    signals.watchKeyWait(modes);
+    modes.setForKeyWait();
+    const timespec settle{settleMs / 1000, (settleMs % 1000) * 1000000L};
+    nanosleep(&settle, nullptr);
+    tcflush(fd_, TCIFLUSH);
+    discard();
+    // A stop signal ends the wait as a key would. Its note alone cannot: one
+    // that comes after the look at it and before the wait (or is handled on
+    // another thread) would leave the wait waiting for a key; the wake stays
+    // readable until looked at.
+    while (signals.stopSignal() == 0 && !hasKey() && !gone_) {
+        if (signals.resumed()) modes.setForKeyWait();
+        const Woken woken = wait(std::numeric_limits<int>::max(), signals.wakeFd());
+        if (woken.signalled) signals.clearWake();
+        read();
+    }
+    // The rest of what the key sent: a key not in the table, or Alt and a
+    // key, which arrive as Esc and the key; none of it is left to the shell.
+    pollfd more{fd_, POLLIN, 0};
+    char byte = 0;
+    while (poll_(&more, 1, kEscDelayMs) > 0 && ::read(fd_, &byte, 1) > 0) {
+    }
+    discard();
+    signals.stopWatchingKeyWait();
+    modes.restore();
 }
 
 void TerminalInput::decodePending(MoreBytes more) {

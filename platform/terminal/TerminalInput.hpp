@@ -12,6 +12,8 @@
 #include "console/KeyQueue.hpp"
 #include "system/SystemClock.hpp"
 #include "terminal/KeyDecoder.hpp"
+#include "terminal/TerminalModes.hpp"
+#include "terminal/TerminalSignals.hpp"
 
 namespace quorvane {
 
@@ -81,6 +83,14 @@ class TerminalInput {
     // Waits up to `ms` for a byte from the terminal or on `wakeFd` (-1 for
     // none), and no longer than the wait for the rest of a key that began.
     Woken wait(int ms, int wakeFd);
+
+    // The key wait after the terminal is given back: one key, not echoed, in
+    // the key wait's `modes`, after a pause of `settleMs` and dropping every
+    // key typed so far; the whole key, also one that sends several bytes.
+    // A stop signal ends the wait too, and after each continue the modes are
+    // set again (the shell that continued the program put its own on the
+    // terminal); the modes found are back at the end.
+    void waitForOneKey(TerminalModes& modes, TerminalSignals& signals, int settleMs);
 
   private:
     void decodePending(MoreBytes more);

@@ -16,7 +16,9 @@
 #include <thread>
 #include <vector>
 
+#include "terminal/TerminalInput.hpp"
 #include "terminal/TerminalModes.hpp"
+#include "terminal/TerminalSignals.hpp"
 
 namespace quorvane {
 namespace {
@@ -29,7 +31,8 @@ using namespace std::chrono_literals;
 // since the stop signals leave their note behind for good.
 int errnoChangedBySignals() {
     TerminalModes modes(-1);
-    modes.watchSignals(-1, "");
+    TerminalSignals signals;
+    signals.watch(-1, "", modes);
     // Past the wake pipe's capacity, so that the handler's own write fails.
     for (int i = 0; i < 70000; ++i) raise(SIGWINCH);
     constexpr int kSignals[] = {SIGWINCH, SIGTSTP, SIGCONT, SIGTERM, SIGHUP, SIGINT};
@@ -51,13 +54,14 @@ TEST(TerminalModesSignals, AHandlerLeavesErrnoAsItFoundIt) {
 // A child of its own process group (so that a stop is not dropped as for an
 // orphaned group) that watches the signals and ends with what `body` returns;
 // the parent sees it end or stop.
-pid_t forkWatchingChild(const std::function<int(TerminalModes&)>& body) {
+pid_t forkWatchingChild(const std::function<int(TerminalSignals&)>& body) {
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0);
         TerminalModes modes(-1);
-        modes.watchSignals(-1, "");
-        std::_Exit(body(modes));
+        TerminalSignals signals;
+        signals.watch(-1, "", modes);
+        std::_Exit(body(signals));
     }
     return child;
 }
@@ -67,14 +71,14 @@ pid_t forkWatchingChild(const std::function<int(TerminalModes&)>& body) {
 // later, so the program goes on. Raising the stop regardless would discard
 // the pending continue and leave it stopped for good.
 TEST(TerminalModesSignals, AContinueJustBeforeTheStopIsRaisedCancelsIt) {
-    const pid_t child = forkWatchingChild([](TerminalModes& modes) {
-        modes.askSuspend();
+    const pid_t child = forkWatchingChild([](TerminalSignals& signals) {
+        signals.askSuspend();
         sigset_t continueOnly;
         sigemptyset(&continueOnly);
         sigaddset(&continueOnly, SIGCONT);
         pthread_sigmask(SIG_BLOCK, &continueOnly, nullptr);
         raise(SIGCONT);  // pending until the stop is decided
-        return modes.suspendProcess() ? 1 : 0;
+        return signals.suspendProcess() ? 1 : 0;
     });
     ASSERT_GE(child, 0);
     int status = 0;
@@ -99,16 +103,16 @@ struct SignalOrder {
 class TerminalModesSuspend : public ::testing::TestWithParam<SignalOrder> {};
 
 TEST_P(TerminalModesSuspend, TheLaterOfAStopAndAContinueDecides) {
-    const pid_t child = forkWatchingChild([](TerminalModes& modes) {
+    const pid_t child = forkWatchingChild([](TerminalSignals& signals) {
         for (const int signal : GetParam().signals) {
             if (signal == 0) {
-                modes.askSuspend();
+                signals.askSuspend();
             } else {
                 kill(getpid(), signal);
             }
         }
-        const bool asked = modes.suspendAsked();
-        modes.suspendProcess();
+        const bool asked = signals.suspendAsked();
+        signals.suspendProcess();
         return asked ? 1 : 0;
     });
     ASSERT_GE(child, 0);
@@ -196,12 +200,14 @@ TEST_F(PseudoTerminal, EveryKeyReachesTheProgramAsTyped) {
 // key typed just before the failure does not end the report unread.
 TEST_F(PseudoTerminal, TheKeyWaitDropsKeysTypedBeforeIt) {
     TerminalModes modes(slave_);
+    TerminalSignals signals;
+    TerminalInput input(slave_, KeyDecoder({}));
     // Typed while the program had the terminal, then the modes given back.
     modes.setRaw();
     typeKey('x');
     ASSERT_TRUE(arrived());
     modes.restore();
-    auto waited = std::async(std::launch::async, [&] { modes.waitForOneKey(0, 25); });
+    auto waited = std::async(std::launch::async, [&] { input.waitForOneKey(modes, signals, 0); });
     EXPECT_EQ(waited.wait_for(300ms), std::future_status::timeout)
         << "the key typed before the wait ended it";
     typeKey('y');
@@ -217,9 +223,11 @@ int keyWaitEndedBySignal() {
     int slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return 2;
     TerminalModes modes(slave);
-    modes.watchSignals(-1, "");
-    modes.stopWatching();  // as after the terminal is given back; stop signals stay caught
-    auto waited = std::async(std::launch::async, [&] { modes.waitForOneKey(0, 25); });
+    TerminalSignals signals;
+    TerminalInput input(slave, KeyDecoder({}));
+    signals.watch(-1, "", modes);
+    signals.stopWatching();  // as after the terminal is given back; stop signals stay caught
+    auto waited = std::async(std::launch::async, [&] { input.waitForOneKey(modes, signals, 0); });
     // Either order must end the wait: the signal before the wait reads, or
     // during it. The pause only makes the second the usual case; nothing in
     // the test depends on how long it is.
@@ -227,7 +235,7 @@ int keyWaitEndedBySignal() {
     raise(SIGTERM);  // handled on this thread, not the waiting one
     const bool ended = waited.wait_for(5s) == std::future_status::ready;
     if (!ended) std::_Exit(1);  // the wait would hold the child for good
-    return modes.stopSignal() == SIGTERM ? 0 : 3;
+    return signals.stopSignal() == SIGTERM ? 0 : 3;
 }
 
 TEST(TerminalModesSignals, AStopSignalEndsTheKeyWaitAfterTheEnd) {
