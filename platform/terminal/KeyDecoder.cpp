@@ -21,6 +21,38 @@ bool isFinal(unsigned char byte) {
     return byte >= 0x40 && byte <= 0x7E;
 }
 
+// The cursor's report, ESC [ row ; column R, at the start of `bytes`: whole,
+// needing more bytes (length 0), or none where the bytes are not one.
+std::optional<KeyDecoder::Result> cursorReport(std::string_view bytes, MoreBytes more) {
+    const bool complete = more == MoreBytes::none;
+    if (bytes.size() < 2 || bytes[0] != kEsc || bytes[1] != '[') {
+        if (bytes == "\033" && !complete) return KeyDecoder::Result{};
+        return std::nullopt;
+    }
+    int numbers[2] = {0, 0};
+    int which = 0;
+    bool digits = false;
+    for (std::size_t i = 2; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        if (c >= '0' && c <= '9' && numbers[which] < 10000) {
+            numbers[which] = numbers[which] * 10 + (c - '0');
+            digits = true;
+        } else if (c == ';' && which == 0 && digits) {
+            which = 1;
+            digits = false;
+        } else if (c == 'R' && which == 1 && digits) {
+            KeyDecoder::Result report;
+            report.length = i + 1;
+            report.cursorReport = CursorPosition{numbers[0], numbers[1]};
+            return report;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (complete) return std::nullopt;
+    return KeyDecoder::Result{};
+}
+
 }  // namespace
 
 KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, KeyCharset charset)
@@ -39,28 +71,47 @@ KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, KeyCharset charset
     }
 }
 
-KeyDecoder::Keys KeyDecoder::decodeAll(std::string_view bytes, MoreBytes more) const {
+KeyDecoder::Keys KeyDecoder::decodeAll(std::string_view bytes, MoreBytes more,
+                                       AlsoExpected also) const {
     Keys decoded;
     while (decoded.length < bytes.size()) {
-        const Result result = decode(bytes.substr(decoded.length), more);
+        const Result result = decode(bytes.substr(decoded.length), more, also);
         if (result.length == 0) break;
         if (result.key) decoded.keys.push_back(*result.key);
+        if (result.suspend) decoded.suspend = true;
+        if (result.cursorReport) {
+            decoded.cursorReport = result.cursorReport;
+            also.cursorReport = CursorReport::notExpected;
+        }
         decoded.length += result.length;
     }
     return decoded;
 }
 
-KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, MoreBytes more) const {
+KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, MoreBytes more,
+                                      const AlsoExpected& also) const {
     if (bytes.empty()) return {};
-    const bool complete = more == MoreBytes::none;
+    if (also.cursorReport == CursorReport::expected) {
+        if (const auto report = cursorReport(bytes, more)) return *report;
+    }
+    Result result = decodeKey(bytes, more);
+    if (result.length == 1 && also.suspendByte &&
+        static_cast<unsigned char>(bytes.front()) == *also.suspendByte) {
+        result.key.reset();
+        result.suspend = true;
+    }
+    return result;
+}
+
+KeyDecoder::Result KeyDecoder::decodeKey(std::string_view bytes, MoreBytes more) const {
     const auto first = static_cast<unsigned char>(bytes[0]);
-    if (first == static_cast<unsigned char>(kEsc)) return decodeEscape(bytes, complete);
+    if (first == static_cast<unsigned char>(kEsc)) return decodeEscape(bytes, more);
     if (first == '\r' || first == '\n') return {1, Key::character(keys::kEnter)};
     if (first == 127 || first == keys::kBackspace) return {1, Key::character(keys::kBackspace)};
     // Ctrl-Space and Ctrl-@ send a zero byte: a key, but none the PC gives a character.
     if (first == 0) return {1, Key::extended(keys::kUnknown)};
     if (first < 0x80) return {1, Key::character(first)};
-    if (charset_.utf8) return decodeUtf8(bytes, complete);
+    if (charset_.utf8) return decodeUtf8(bytes, more);
     const std::uint8_t pc = charset_.highBytes[first - 0x80];
     return {1, pc != 0 ? Key::character(pc) : Key::extended(keys::kUnknown)};
 }
@@ -71,7 +122,8 @@ KeyDecoder::Result KeyDecoder::decode(std::string_view bytes, MoreBytes more) co
 // meaning, taken whole so that none of its bytes lands in an answer. Esc
 // before anything else is the Esc key, and the next byte is a key of its own
 // (Alt and a key arrive so: a terminal cannot tell them from Esc typed quickly).
-KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view bytes, bool complete) const {
+KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view bytes, MoreBytes more) const {
+    const bool complete = more == MoreBytes::none;
     const KeySequence* match = nullptr;
     bool longerPossible = false;
     for (const KeySequence& sequence : sequences_) {
@@ -100,7 +152,8 @@ KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view bytes, bool complet
 
 // A character in UTF-8 is the PC's character where code page 437 has it; any
 // other character is still a key press. Broken UTF-8 is dropped byte by byte.
-KeyDecoder::Result KeyDecoder::decodeUtf8(std::string_view bytes, bool complete) const {
+KeyDecoder::Result KeyDecoder::decodeUtf8(std::string_view bytes, MoreBytes more) const {
+    const bool complete = more == MoreBytes::none;
     const auto lead = static_cast<unsigned char>(bytes[0]);
     std::size_t length = 0;
     char32_t value = 0;

@@ -131,54 +131,16 @@ void TerminalInput::waitForOneKey(TerminalModes& modes, TerminalSignals& signals
 }
 
 void TerminalInput::decodePending(MoreBytes more) {
-    std::string_view rest = pending_;
-    while (!rest.empty()) {
-        if (reportExpected_) {
-            const int report = cursorReportLength(rest, more);
-            if (report < 0) break;
-            if (report > 0) {
-                rest.remove_prefix(static_cast<std::size_t>(report));
-                continue;
-            }
-        }
-        const KeyDecoder::Result result = decoder_.decode(rest, more);
-        if (result.length == 0) break;
-        if (result.length == 1 && suspendByte_ &&
-            static_cast<unsigned char>(rest.front()) == *suspendByte_) {
-            suspendTyped_ = true;
-        } else if (result.key) {
-            keys_.push(*result.key);
-        }
-        rest.remove_prefix(result.length);
+    const AlsoExpected also{suspendByte_,
+                            reportExpected_ ? CursorReport::expected : CursorReport::notExpected};
+    const KeyDecoder::Keys decoded = decoder_.decodeAll(pending_, more, also);
+    for (const Key key : decoded.keys) keys_.push(key);
+    if (decoded.suspend) suspendTyped_ = true;
+    if (decoded.cursorReport) {
+        report_ = decoded.cursorReport;
+        reportExpected_ = false;
     }
-    pending_.erase(0, pending_.size() - rest.size());
-}
-
-int TerminalInput::cursorReportLength(std::string_view bytes, MoreBytes more) {
-    const bool complete = more == MoreBytes::none;
-    if (bytes.size() < 2 || bytes[0] != '\033' || bytes[1] != '[') {
-        return bytes == "\033" && !complete ? -1 : 0;
-    }
-    int numbers[2] = {0, 0};
-    int which = 0;
-    bool digits = false;
-    for (std::size_t i = 2; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c >= '0' && c <= '9' && numbers[which] < 10000) {
-            numbers[which] = numbers[which] * 10 + (c - '0');
-            digits = true;
-        } else if (c == ';' && which == 0 && digits) {
-            which = 1;
-            digits = false;
-        } else if (c == 'R' && which == 1 && digits) {
-            report_ = CursorPosition{numbers[0], numbers[1]};
-            reportExpected_ = false;
-            return static_cast<int>(i + 1);
-        } else {
-            return 0;
-        }
-    }
-    return complete ? 0 : -1;
+    pending_.erase(0, decoded.length);
 }
 
 int TerminalInput::escapeWaitLeft() const {

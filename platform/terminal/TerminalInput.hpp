@@ -35,12 +35,7 @@ class TerminalInput {
     // link's, and its pieces taken as keys would be typed into an answer.
     static constexpr int kReportPiecesMs = 500;
 
-    // A cursor position the terminal reported, counted from 1.
-    struct CursorPosition {
-        int row = 0;
-        int column = 0;
-        friend bool operator==(const CursorPosition&, const CursorPosition&) = default;
-    };
+    using CursorPosition = quorvane::CursorPosition;
 
     // Milliseconds on a monotonic clock, for the Esc wait.
     using Now = std::function<std::int64_t()>;
@@ -94,9 +89,6 @@ class TerminalInput {
 
   private:
     void decodePending(MoreBytes more);
-    // The length of a cursor report at the start of `bytes`: 0 if there is
-    // none, -1 while it may still become one.
-    int cursorReportLength(std::string_view bytes, MoreBytes more);
     int escapeWaitLeft() const;
     // Whether the bytes waiting are the start of the expected cursor report.
     bool reportUnderWay() const;

@@ -136,5 +136,34 @@ TEST(KeyDecoder, AKeySplitOverReadsIsTheSameKey) {
     EXPECT_EQ(whole.key, ext(keys::kF10));
 }
 
+// The cursor's report, where one is expected, by the decoder's one contract:
+// whole (its length and the position), needing more bytes (length 0), or
+// not a report (the bytes are keys). Only the first report is one; the same
+// bytes after it are a key again (Shift-F3 and the like).
+TEST(KeyDecoder, AnExpectedCursorReportIsWholeNeedsMoreOrIsNone) {
+    const KeyDecoder decoder({});
+    const AlsoExpected report{std::nullopt, CursorReport::expected};
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::optional<CursorPosition> position;
+        std::vector<Key> keys;
+        std::size_t waiting;
+    } cases[] = {
+        {"whole, a key behind it", "\033[12;5Rx", CursorPosition{12, 5}, {ch('x')}, 0},
+        {"in pieces", "\033[12;", std::nullopt, {}, 5},
+        {"a lone Esc may begin it", "\033", std::nullopt, {}, 1},
+        {"not one: a cursor key", "\033[A", std::nullopt, {ext(keys::kUp)}, 0},
+        {"only the first", "\033[1;2R\033[3;4R", CursorPosition{1, 2}, {ext(keys::kUnknown)}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyDecoder::Keys decoded = decoder.decodeAll(c.bytes, MoreBytes::mayFollow, report);
+        EXPECT_EQ(decoded.cursorReport, c.position);
+        EXPECT_EQ(decoded.keys, c.keys);
+        EXPECT_EQ(c.bytes.size() - decoded.length, c.waiting);
+    }
+}
+
 }  // namespace
 }  // namespace quorvane
