@@ -4,10 +4,14 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cwchar>
+#include <functional>
 #include <memory>
 #include <new>
+#include <optional>
 
 #include "app/FailureStop.hpp"
+#include "console/Cp437.hpp"
 #include "console/Screen.hpp"
 #include "quiz/TestFlow.hpp"
 #include "sound/TunePlayer.hpp"
@@ -55,6 +59,26 @@ class TerminalEnding : public Ending {
     Terminal& terminal_;
 };
 
+// The name in the screen's code page 437: each character of the locale that
+// the PC has, and '?' for any other, a control or a byte that is no character
+// in the locale, so that a name shows as the shell shows it and no byte of it
+// reaches the terminal as a control.
+std::string onScreen(std::string_view name) {
+    std::string shown;
+    std::mbstate_t state{};
+    while (!name.empty()) {
+        wchar_t wide = 0;
+        const std::size_t length = std::mbrtowc(&wide, name.data(), name.size(), &state);
+        // 0 is a NUL, more than the name's size no character (-1, -2): one byte.
+        const bool character = length != 0 && length <= name.size();
+        const auto pc = character ? cp437FromUnicode(static_cast<char32_t>(wide)) : std::nullopt;
+        shown.push_back(static_cast<char>(pc.value_or('?')));
+        if (!character) state = {};
+        name.remove_prefix(character ? length : 1);
+    }
+    return shown;
+}
+
 }  // namespace
 
 int runToExit(RunContext& context, const ProgramBody& body, Ending& ending) {
@@ -96,16 +120,17 @@ void previewDraft(RunContext& context, std::string_view fileName) {
     throw NormalEnd(0);
 }
 
-std::string previewNote(std::string_view fileName) {
+std::string previewNote(std::string_view fileName, DraftTotal total) {
     constexpr std::string_view kBefore = " Preview of ";
-    constexpr std::string_view kAfter = ", not one of the shipped tests";
+    const std::string_view after =
+        total == DraftTotal::own ? ", not one of the shipped tests" : ", one of the shipped tests";
     constexpr std::string_view kCut = "...";
     // A long name keeps its end, where a path's file name stands.
-    constexpr std::size_t kRoom = Screen::kColumns - kBefore.size() - kAfter.size();
-    std::string name(fileName);
-    if (name.size() > kRoom)
-        name = std::string(kCut) + name.substr(name.size() - kRoom + kCut.size());
-    return std::string(kBefore) + name + std::string(kAfter);
+    const std::size_t room = Screen::kColumns - kBefore.size() - after.size();
+    std::string name = onScreen(fileName);
+    if (name.size() > room)
+        name = std::string(kCut) + name.substr(name.size() - room + kCut.size());
+    return std::string(kBefore) + name + std::string(after);
 }
 
 namespace {
@@ -123,9 +148,12 @@ int runOnTerminal(const ProgramBody& body, const std::string& note) {
     return runToExit(context, body, ending);
 }
 
-// The one entry of the quiz and of the preview.
-int runFromStart(const char* program, const ProgramBody& body, const std::string& note) {
-    // The terminal's glyphs and keys follow the user's locale.
+// The one entry of the quiz and of the preview; `note` makes the line beside
+// the screen, once the locale is set.
+int runFromStart(const char* program, const ProgramBody& body,
+                 const std::function<std::string()>& note) {
+    // The terminal's glyphs and keys, and the note's characters, follow the
+    // user's locale.
     std::setlocale(LC_ALL, "");
     // Only the set-up can fail here (runToExit catches every later way out):
     // there is no screen for a report yet, and the unwinding has given the
@@ -139,7 +167,7 @@ int runFromStart(const char* program, const ProgramBody& body, const std::string
     // stays the report's own, rather than the signal ending the program.
     ::signal(SIGPIPE, SIG_IGN);
     try {
-        return runOnTerminal(body, note);
+        return runOnTerminal(body, note());
     } catch (const NoTerminal& error) {
         return setUpFailed(error.what());
     } catch (const Failure& failure) {
@@ -155,13 +183,14 @@ int runFromStart(const char* program, const ProgramBody& body, const std::string
 
 int runMain() {
     return runFromStart(
-        "quorvane", [](RunContext& context) { runProgram(context, runTest); }, "");
+        "quorvane", [](RunContext& context) { runProgram(context, runTest); },
+        [] { return std::string(); });
 }
 
-int runDraftMain(std::string_view fileName) {
+int runDraftMain(std::string_view fileName, DraftTotal total) {
     return runFromStart(
         "quorvane-check", [&](RunContext& context) { previewDraft(context, fileName); },
-        previewNote(fileName));
+        [&] { return previewNote(fileName, total); });
 }
 
 }  // namespace quorvane

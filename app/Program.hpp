@@ -38,9 +38,15 @@ int runToExit(RunContext& context, const ProgramBody& body, Ending& ending);
 // (status 0). No menu comes before or after it.
 [[noreturn]] void previewDraft(RunContext& context, std::string_view fileName);
 
+// Whether a draft's content total is its own (the quiz rejects the file as
+// altered) or that of a shipped test (the quiz takes it as one).
+enum class DraftTotal { own, shipped };
+
 // The line beside the preview's screen (row 25, which the quiz never writes):
-// whose preview it is, and that it is no shipped test.
-std::string previewNote(std::string_view fileName);
+// whose preview it is, and whether the quiz takes that file as one of its
+// shipped tests. The name is read in the locale's characters (LC_CTYPE) and
+// shown in those the screen has, '?' for any other.
+std::string previewNote(std::string_view fileName, DraftTotal total);
 
 // Wires the real terminal, clock and tune player to the menu and runs the
 // program to its end; returns the exit status. A failure while setting up,
@@ -49,6 +55,6 @@ int runMain();
 
 // The same wiring for the preview of the draft `fileName`, its note beside the
 // screen; returns the exit status.
-int runDraftMain(std::string_view fileName);
+int runDraftMain(std::string_view fileName, DraftTotal total);
 
 }  // namespace quorvane

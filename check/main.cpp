@@ -252,7 +252,9 @@ int play(const std::string& name) {
         std::cerr << kProgram << ": " << name << ": not played: mend its problems first\n";
         return 1;
     }
-    return quorvane::runDraftMain(name);
+    return quorvane::runDraftMain(name, checked[0].check.totalAccepted
+                                            ? quorvane::DraftTotal::shipped
+                                            : quorvane::DraftTotal::own);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <functional>
 #include <new>
 #include <stdexcept>
@@ -124,13 +125,52 @@ TEST(PreviewDraft, PlaysTheDraftTheQuizRejectsAndEndsAfterTheScoresKey) {
 }
 
 TEST(PreviewNote, NamesTheFileAndFitsTheRow) {
-    EXPECT_EQ(previewNote("quest4"), " Preview of quest4, not one of the shipped tests");
+    EXPECT_EQ(previewNote("quest4", DraftTotal::own),
+              " Preview of quest4, not one of the shipped tests");
+    EXPECT_EQ(previewNote("/usr/share/games/quorvane/quest1", DraftTotal::shipped),
+              " Preview of /usr/share/games/quorvane/quest1, one of the shipped tests");
     const std::string longName = "drafts/" + std::string(60, 'x') + "/chapter-three";
-    const std::string note = previewNote(longName);
+    const std::string note = previewNote(longName, DraftTotal::own);
     EXPECT_EQ(note.size(), 80u) << note;
     EXPECT_EQ(note.substr(0, 15), " Preview of ...") << note;
     EXPECT_NE(note.find("x/chapter-three, not one of the shipped tests"), std::string::npos)
         << note;
+}
+
+// A name's characters as the shell shows them, in the screen's code page 437;
+// a control, a character the PC lacks and a byte that is no character in the
+// locale are each one '?'.
+TEST(PreviewNote, ShowsTheNamesCharactersInTheLocale) {
+    struct Case {
+        const char* locale;
+        std::string name;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"C.UTF-8",
+         "Pr\xC3\xBC"
+         "fung \xC3\xA9t\xC3\xA9",
+         "Pr\x81"
+         "fung \x82t\x82"},
+        {"C.UTF-8", "ctl\x1B[31m\x07\x7F", "ctl?[31m??"},
+        {"C.UTF-8",
+         "dash\xE2\x80\x94 \xC2\x9B"
+         "1m",
+         "dash? ?1m"},
+        {"C.UTF-8", "cut\xC3", "cut?"},
+        {"C",
+         "Pr\xC3\xBC"
+         "fung",
+         "Pr??fung"},
+    };
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + ": " + c.shown);
+        ASSERT_NE(std::setlocale(LC_ALL, c.locale), nullptr);
+        EXPECT_EQ(previewNote(c.name, DraftTotal::own),
+                  " Preview of " + c.shown + ", not one of the shipped tests");
+    }
+    std::setlocale(LC_ALL, before.c_str());
 }
 
 }  // namespace

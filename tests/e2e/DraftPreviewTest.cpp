@@ -24,19 +24,18 @@ class DraftPreview : public ProgramTest {
     void SetUp() override { writeFile("draft", draftBytes()); }
     static std::string draftBytes() { return testing::crlfLines(linesOfQuestions(kDraft)); }
 
-    PtySession& play(int rows = 25) {
+    PtySession& play(const std::string& file, int rows = 25) {
         LaunchOptions options = launchOptions();
         // Both programs sit at the top of the build tree.
         options.program =
             (std::filesystem::path(QUORVANE_BINARY).parent_path() / "quorvane-check").string();
-        options.args = {"--play", "draft"};
+        options.args = {"--play", file};
         options.rows = rows;
         return startWith(options);
     }
 
     // The preview's line, black on white across its row.
-    static ::testing::AssertionResult notedOn(const VtScreen& s, int row) {
-        const std::string note = previewNote("draft");
+    static ::testing::AssertionResult notedOn(const VtScreen& s, int row, const std::string& note) {
         if (!s.hasText(row, 1, note)) {
             return ::testing::AssertionFailure() << "no preview line on row " << row << ":\n"
                                                  << s.dump();
@@ -71,10 +70,11 @@ class DraftPreview : public ProgramTest {
 };
 
 TEST_F(DraftPreview, PlaysTheDraftToItsScoreWhichTheQuizRejectsAsAltered) {
-    play();
+    play("draft");
+    const std::string note = previewNote("draft", DraftTotal::own);
     const int first = waitForQuestion("There are 2 questions in this test");
     ASSERT_NE(first, 0);
-    EXPECT_TRUE(notedOn(term().screen(), 25));
+    EXPECT_TRUE(notedOn(term().screen(), 25, note));
     const int second = 3 - first;
     const std::string rightOfSecond = kDraft[static_cast<std::size_t>(second - 1)].answer;
     ASSERT_NO_FATAL_FAILURE(answer(first, first == 1 ? "b" : "a", "Very good."));
@@ -88,7 +88,7 @@ TEST_F(DraftPreview, PlaysTheDraftToItsScoreWhichTheQuizRejectsAsAltered) {
     ASSERT_NO_FATAL_FAILURE(answer(second, rightOfSecond, "Very good."));
 
     ASSERT_TRUE(term().waitForText(16, 20, "Your score was 50 % correct on first try"));
-    EXPECT_TRUE(notedOn(term().screen(), 25));
+    EXPECT_TRUE(notedOn(term().screen(), 25, note));
     ASSERT_TRUE(term().waitForText(23, 25, "Press Any Key To Continue"));
     term().type(" ");
     ASSERT_TRUE(term().expectExit(ExitStatus::withCode(0), 10s)) << "no menu after the score";
@@ -103,12 +103,16 @@ TEST_F(DraftPreview, PlaysTheDraftToItsScoreWhichTheQuizRejectsAsAltered) {
     ASSERT_TRUE(term().expectExit(ExitStatus::withCode(1), 10s));
 }
 
-// linux has no alternate screen: the quiz's last screen stays where it is.
+// linux has no alternate screen: the quiz's last screen stays where it is. The
+// file has a shipped test's total (padding before its first question), and
+// its line says so.
 TEST_F(DraftPreview, CtrlCOnATerminalOf24RowsEndsWithStatus130AndTakesTheLineAway) {
+    writeFile("shipped", acceptableQuestionFile(kDraft));
     useTerm("linux");
-    play(24);
+    play("shipped", 24);
     ASSERT_NE(waitForQuestion("There are 2 questions in this test"), 0);
-    EXPECT_TRUE(notedOn(term().screen(), 24)) << "row 24 is blank under the question";
+    EXPECT_TRUE(notedOn(term().screen(), 24, previewNote("shipped", DraftTotal::shipped)))
+        << "row 24 is blank under the question";
     term().type("ab");
     ASSERT_TRUE(term().waitForText(kPromptRow, 44, "ab"));
     term().ctrl('c');
