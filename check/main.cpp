@@ -101,6 +101,30 @@ std::string readFile(const std::string& name, std::string& bytes) {
     }
 }
 
+// The file's name as one word of a command to copy into the shell: quoted
+// where it holds more than letters, digits and the marks of paths, and never
+// taken for an option.
+std::string shellWord(const std::string& name) {
+    constexpr std::string_view kPlain =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_./+-:@%,=";
+    const bool plain = !name.empty() && name.find_first_not_of(kPlain) == std::string::npos;
+    std::string word;
+    if (plain) {
+        word = name;
+    } else {
+        word.push_back('\'');
+        for (const char c : name) {
+            if (c == '\'') {
+                word += "'\\''";
+            } else {
+                word.push_back(c);
+            }
+        }
+        word.push_back('\'');
+    }
+    return !name.empty() && name.front() == '-' ? "-- " + word : word;
+}
+
 quorvane::CheckedFile checkedFile(const std::string& name, std::string_view bytes) {
     quorvane::CheckedFile file{name, quorvane::readLines(bytes), {}};
     file.check = quorvane::checkQuestionLines(file.lines);
@@ -115,10 +139,13 @@ bool report(const quorvane::CheckedFile& file, const std::vector<quorvane::Quest
     if (check.totalAccepted) {
         std::cout << ", one of the accepted totals\n";
     } else {
-        std::cout << ", not an accepted total: the quiz rejects this file as altered.\n"
-                     "  The quiz takes only the tests it was shipped with; play a draft with\n"
-                     "  quorvane-check --play "
-                  << name << '\n';
+        std::cout << ", not an accepted total: the quiz rejects this file as altered.\n";
+        // --play refuses a file with problems: no advice to try it.
+        if (check.problems.empty()) {
+            std::cout << "  The quiz takes only the tests it was shipped with; play a draft with\n"
+                         "  quorvane-check --play "
+                      << shellWord(name) << '\n';
+        }
     }
     std::cout << name << ": " << quorvane::counted(check.questionCount, "question", "questions")
               << '\n';

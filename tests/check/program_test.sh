@@ -3,7 +3,8 @@
 # files together (no problem, no hint, status 0), on the broken fixture (each
 # problem as FILE:LINE: message, status 1), on two drafts with hints only
 # (status 0), on a file that cannot be read, with --show N, with --play on a
-# file with problems, and with --help, wrong options and no arguments.
+# file with problems, the advice to play a draft with an odd name, and with
+# --help, wrong options and no arguments.
 #
 # Usage: program_test.sh CHECKER SOURCE_DIR
 set -eu
@@ -107,6 +108,20 @@ for bad in "--play hinted1 hinted2" "--play --show 1 hinted1"; do
   run "$fixtures" $bad
   [ "$status" -eq 2 ] || fail "'$bad' gave status $status, not 2"
   grep -q "^quorvane-check: --play" "$work/err" || fail "'$bad' says: $(cat "$work/err")"
+done
+
+# --- the advice to play a draft: words the shell reads as the one FILE ------
+# (a name that begins with a dash after "--", so that it is not an option)
+tab=$(printf '\t')
+for name in "my draft" "-draft" "it's \"here\"" "a${tab}b\\c"; do
+  cp "$fixtures/hinted1" "$work/$name"
+  run "$work" -- "$name"
+  advice=$(sed -n 's/^  quorvane-check --play //p' "$work/out")
+  [ -n "$advice" ] || fail "no advice to play '$name': $(cat "$work/out")"
+  eval "set -- $advice"
+  case $name in -*) [ "$#" -eq 2 ] && [ "$1" = "--" ] && shift ;; esac
+  [ "$#" -eq 1 ] && [ "$1" = "$name" ] || fail "the advice '--play $advice' does not name '$name'"
+  rm "$work/$name"
 done
 
 # --- the command line -----------------------------------------------------
