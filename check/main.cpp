@@ -23,10 +23,12 @@ namespace {
 
 constexpr std::string_view kProgram = "quorvane-check";
 
-constexpr std::string_view kUsage =
+constexpr std::string_view kSynopsis =
     "Usage: quorvane-check FILE...\n"
     "       quorvane-check --show N FILE...\n"
-    "       quorvane-check --play FILE\n"
+    "       quorvane-check --play FILE\n";
+
+constexpr std::string_view kHelp =
     "Checks question files of the quorvane quiz before they are shipped.\n"
     "\n"
     "For each FILE it prints the content total (the characters of all lines, line\n"
@@ -207,7 +209,7 @@ std::optional<int> parse(int argc, char** argv, CommandLine& line) {
         } else if (argument == "--") {
             optionsEnded = true;
         } else if (argument == "-h" || argument == "--help") {
-            std::cout << kUsage;
+            std::cout << kSynopsis << kHelp;
             return 0;
         } else if (argument == "--version") {
             std::cout << kProgram << ' ' << QUORVANE_VERSION << '\n';
@@ -235,10 +237,7 @@ std::optional<int> parse(int argc, char** argv, CommandLine& line) {
     if (line.play && line.show != 0) return usageError("--play and --show cannot go together");
     if (line.play && line.files.size() > 1) return usageError("--play plays one FILE");
     if (line.files.empty()) {
-        std::cerr << "Usage: " << kProgram << " FILE...\n"
-                  << "       " << kProgram << " --show N FILE...\n"
-                  << "       " << kProgram << " --play FILE\n"
-                  << "Try '" << kProgram << " --help' for more information.\n";
+        std::cerr << kSynopsis << "Try '" << kProgram << " --help' for more information.\n";
         return 2;
     }
     return std::nullopt;
