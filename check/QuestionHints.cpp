@@ -103,6 +103,10 @@ std::string rightLabel(const ChoiceQuestion& q) {
     return questionName(q.number()) + ": the right choice " + std::string(1, q.letter) + ")";
 }
 
+std::string characters(std::size_t count) {
+    return counted(static_cast<int>(count), "character", "characters");
+}
+
 // The right choice's length and that of the longest other choice.
 struct Lengths {
     std::size_t right = 0;
@@ -146,13 +150,11 @@ void addLengthHints(const std::vector<ChoiceQuestion>& questions,
             hints.push_back({q.rightLine, rightLabel(q) +
                                               " is a quarter longer than every other "
                                               "choice, or more: " +
-                                              std::to_string(l->right) + " characters, the next " +
+                                              characters(l->right) + ", the next " +
                                               std::to_string(l->other)});
         } else if (inManyQuestions) {
             const std::size_t by = l->right - l->other;
-            hints.push_back({q.rightLine, rightLabel(q) + " is the longest, by " +
-                                              std::to_string(by) +
-                                              (by == 1 ? " character" : " characters")});
+            hints.push_back({q.rightLine, rightLabel(q) + " is the longest, by " + characters(by)});
         }
     }
 }

@@ -148,6 +148,11 @@ TEST(QuestionHintsTest, PointOutWhatAnAuthorWouldMend) {
                 labelledQuestion('B', {"sssssssss", "ttttttttttt"}),
                 labelledQuestion('A', {"uuuuuuuuuu", "vvvvvvvvv", "www"})})},
          {{0, 5, "question 1: the right choice B) is a quarter longer"}}},
+        {"a right choice of one character beside empty ones",
+         {file({labelledQuestion('B', {"", "x"})})},
+         {{0, 5,
+           "question 1: the right choice B) is a quarter longer than every other choice, or "
+           "more: 1 character, the next 0"}}},
         {"beside the file's longest right choices, a quarter longer is said at its question",
          {answeredBy("ABCDA", {0, 7, 0, 1, 0})},
          {{0, 0, "uniquely longest in 2 of 5 choice questions, more than a quarter"},
