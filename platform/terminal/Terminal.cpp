@@ -79,7 +79,7 @@ Terminal::Terminal()
       alternateScreen_(description_.has(enterAlternateScreen) ? AlternateScreen::unchecked
                                                               : AlternateScreen::none) {
     signals_.watch(device_.out(), giveBackStrings(Through::normalScreen), modes_);
-    takeOver();
+    takeOver(From::shell);
 }
 
 Terminal::~Terminal() {
@@ -96,18 +96,26 @@ void Terminal::send(std::string_view bytes) {
 // (at the start, the program's first screen is that picture).
 //
 // Until it is known whether the alternate screen works, the terminal is
-// asked where its cursor is just before the switch (its answer comes in
-// with the keys): see returnToNormalScreen.
-void Terminal::takeOver() {
+// asked where its cursor is just before the first switch (its answer comes
+// in with the keys): see returnToNormalScreen.
+//
+// After a continue that nothing gave back before (SIGSTOP), the program is
+// still on the alternate screen, and is not switched to it again: a terminal
+// switched while on it saves its cursor again (xterm does), and leaving it
+// at the end would put the cursor where the program's was instead of where
+// the shell's is; asked then, the cursor would tell of the wrong screen too.
+void Terminal::takeOver(From from) {
     modes_.setRaw();
     std::string bytes;
-    if (alternateScreen_ == AlternateScreen::unchecked && description_.has(askCursor) &&
-        description_.text(cursorReport) == kCursorReportForm) {
+    if (from == From::shell && alternateScreen_ == AlternateScreen::unchecked &&
+        description_.has(askCursor) && description_.text(cursorReport) == kCursorReportForm) {
         input_.expectCursorReport();
         bytes = description_.text(askCursor);
     }
     for (const Change& change : kTaken) {
-        if (change.take) bytes += description_.text(*change.take);
+        if (!change.take || (from == From::alternateScreen && change.take == enterAlternateScreen))
+            continue;
+        bytes += description_.text(*change.take);
     }
     send(bytes);
     open_ = true;
@@ -280,8 +288,9 @@ void Terminal::actOnSignals() {
     const bool resized = signals_.resized();
     if (resumed) {
         // Whatever ran meanwhile may have put its own modes on the terminal
-        // (a stop by SIGSTOP gives nothing back first): it is all taken again.
-        takeOver();
+        // (a stop by SIGSTOP gives nothing back first): they are set again,
+        // and the screen drawn again.
+        takeOver(From::alternateScreen);
     } else if (resized) {
         readSize();
         drawAll();
@@ -302,7 +311,7 @@ void Terminal::suspend() {
     }
     signals_.suspendProcess();
     signals_.resumed();
-    takeOver();
+    takeOver(From::shell);
 }
 
 void Terminal::close(Afterwards next) {

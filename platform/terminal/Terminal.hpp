@@ -56,7 +56,11 @@ class Terminal : public Display {
 
   private:
     void send(std::string_view bytes);
-    void takeOver();
+    // Where the terminal is taken from: the shell (at the start, after a
+    // suspend), or the program's own alternate screen, after a continue that
+    // nothing gave back before.
+    enum class From { shell, alternateScreen };
+    void takeOver(From from);
     bool returnToNormalScreen();
     // How far the give-back strings go: through keypad mode, or through the
     // alternate screen too.

@@ -77,10 +77,13 @@ TEST_F(FailureStop, CtrlCWhileTypingAnAnswerBreaksWithStatus130) {
 // However it answers, a working alternate screen is trusted: after Ctrl-C the
 // normal screen keeps what stood on it before the program (here a line of
 // the shell's, the cursor on row 2, the row the check would move it to were
-// it on row 1), with the last screen's text below it.
+// it on row 1), with the last screen's text below it; also where the program
+// was stopped and continued at the menu, whose cursor on the alternate screen
+// is on row 1.
 struct CursorAnswers {
     const char* name;
-    bool heldAtTheEnd;  // no answer comes to the question at the end
+    bool heldAtTheEnd;         // no answer comes to the question at the end
+    bool stoppedAndContinued;  // SIGSTOP and SIGCONT at the menu
 };
 void PrintTo(const CursorAnswers& c, std::ostream* os) {
     *os << c.name;
@@ -92,6 +95,10 @@ TEST_P(WhereTheCursorIs, TheNormalScreenKeepsItsTextAndGetsTheLastScreenAfterCtr
     writeQuestionFile("quest1", kOneQuestion);
     startInShell("printf 'shell line\\n'; exec \"$0\"");
     ASSERT_TRUE(waitForMainMenu());
+    if (GetParam().stoppedAndContinued) {
+        ASSERT_EQ(kill(term().pid(), SIGSTOP), 0);
+        ASSERT_EQ(kill(term().pid(), SIGCONT), 0);
+    }
     term().type("a");
     ASSERT_TRUE(term().waitForText(16, 25, "Type your answer ? "));
     term().type("ab");
@@ -103,14 +110,16 @@ TEST_P(WhereTheCursorIs, TheNormalScreenKeepsItsTextAndGetsTheLastScreenAfterCtr
     const VtScreen last = term().screen();
     EXPECT_FALSE(last.altScreen);
     EXPECT_TRUE(last.hasText(1, 1, "shell line ")) << last.dump();
+    EXPECT_TRUE(last.hasText(2, 1, "There are 1 questions in this test")) << last.dump();
     EXPECT_TRUE(last.hasText(12, 26, "Which of these is a colour?")) << last.dump();
     EXPECT_TRUE(last.hasText(17, 25, "Type your answer ? ab*Break*")) << last.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, WhereTheCursorIs,
-                         ::testing::Values(CursorAnswers{"AtOnce", false},
+                         ::testing::Values(CursorAnswers{"AtOnce", false, false},
                                            // A slow link: later than the program waits.
-                                           CursorAnswers{"NoAnswerAtTheEnd", true}),
+                                           CursorAnswers{"NoAnswerAtTheEnd", true, false},
+                                           CursorAnswers{"StoppedAndContinued", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // An end that comes before the terminal's answer to the question asked at the
