@@ -35,8 +35,15 @@ termios gFoundModes{};
 bool gHaveFoundModes = false;
 int gModesFd = -1;
 
-constexpr int kStopSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// Every signal whose default would end the program, but SIGKILL and the
+// profilers' timers (SIGPROF, SIGVTALRM), whose handlers a profiler sets: a
+// stop signal ends it once the terminal is given back with the last screen, a
+// crash signal (those whose default dumps core) at once, with the terminal
+// only reset.
+constexpr int kStopSignals[] = {SIGTERM, SIGHUP,  SIGINT,  SIGUSR1,
+                                SIGUSR2, SIGALRM, SIGPOLL, SIGPWR};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,  SIGABRT,
+                                 SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU, SIGXFSZ};
 constexpr int kTerminalSignals[] = {SIGWINCH, SIGTSTP, SIGCONT};
 // SIGTSTP has no handler: it stays blocked, and pending it is the request to
 // stop. The kernel keeps only the later of a stop and a continue pending (a

@@ -232,8 +232,9 @@ TEST_P(SignalFromOutside, GivesTheTerminalBackAndLetsTheSignalEndTheProgram) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalFromOutside,
                          ::testing::Values(SignalCase{SIGTERM, true}, SignalCase{SIGHUP, true},
-                                           SignalCase{SIGINT, true}, SignalCase{SIGSEGV, false},
-                                           SignalCase{SIGABRT, false}),
+                                           SignalCase{SIGINT, true}, SignalCase{SIGUSR1, true},
+                                           SignalCase{SIGSEGV, false}, SignalCase{SIGABRT, false},
+                                           SignalCase{SIGXCPU, false}),
                          [](const auto& info) {
                              return std::string(sigabbrev_np(info.param.signal));
                          });
