@@ -25,9 +25,10 @@ static_assert(std::atomic<int>::is_always_lock_free);
 volatile sig_atomic_t gResized = 0;
 volatile sig_atomic_t gResumed = 0;
 int gWakePipe[2] = {-1, -1};
-int gStopFd = -1;  // readable while a SIGTSTP is pending
-int gWakeFd = -1;  // the wake pipe and gStopFd in one
-int gResetFd = -1;
+int gStopFd = -1;   // readable while a SIGTSTP is pending
+int gWakeFd = -1;   // the wake pipe and gStopFd in one
+int gOutFd = -1;    // the terminal's output
+int gResetFd = -1;  // where the crash handler writes gReset, -1 for nowhere
 char gReset[256];
 std::size_t gResetLength = 0;
 // The modes found, which the crash handler puts back.
@@ -104,6 +105,13 @@ void installAll(const int (&signals)[N], void (*handler)(int)) {
     for (const int signal : signals) install(signal, handler);
 }
 
+// Written before the crash handlers are installed, which alone read it.
+void setCrashReset(int fd, std::string_view bytes) {
+    gResetLength = std::min(bytes.size(), sizeof gReset);
+    std::memcpy(gReset, bytes.data(), gResetLength);
+    gResetFd = fd;
+}
+
 void rememberModes(const TerminalModes& modes) {
     gModesFd = modes.fd();
     gHaveFoundModes = modes.found().has_value();
@@ -147,9 +155,8 @@ void TerminalSignals::watch(int outFd, std::string_view crashReset, const Termin
     poll(nullptr, 0, 0);
 #endif
 #endif
-    gResetLength = std::min(crashReset.size(), sizeof gReset);
-    std::memcpy(gReset, crashReset.data(), gResetLength);
-    gResetFd = outFd;
+    gOutFd = outFd;
+    setCrashReset(outFd, crashReset);
     rememberModes(modes);
     installAll(kStopSignals, onStopSignal);
     install(SIGWINCH, onTerminalSignal);
@@ -172,6 +179,7 @@ void TerminalSignals::stopWatching() {
 
 void TerminalSignals::watchKeyWait(const TerminalModes& modes) {
     rememberModes(modes);
+    setCrashReset(gOutFd, "\r\n");
     gResumed = 0;
     install(SIGCONT, onTerminalSignal);
     installAll(kCrashSignals, onCrash);
@@ -180,6 +188,7 @@ void TerminalSignals::watchKeyWait(const TerminalModes& modes) {
 void TerminalSignals::stopWatchingKeyWait() {
     ::signal(SIGCONT, SIG_DFL);
     for (const int signal : kCrashSignals) ::signal(signal, SIG_DFL);
+    gResetFd = -1;
 }
 
 int TerminalSignals::wakeFd() const {

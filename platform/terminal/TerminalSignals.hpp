@@ -29,8 +29,9 @@ class TerminalSignals {
     void stopWatching();
     // For the key wait after the terminal was given back: a crash signal or
     // SIGQUIT from outside puts the modes found back as it ends the program
-    // (the screen is the shell's again already: no bytes for it), and each
-    // continue is noted, so that the wait can set its modes again.
+    // and ends the line the wait is on, as a key would (the screen is the
+    // shell's again already), and each continue is noted, so that the wait
+    // can set its modes again.
     void watchKeyWait(const TerminalModes& modes);
     void stopWatchingKeyWait();
 

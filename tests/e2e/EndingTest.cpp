@@ -182,7 +182,8 @@ TEST_F(FailureStop, TheBreakReportStartsAtTheCursorOverTheRowsBelow) {
 // or SIGQUIT. A signal from outside (a shutdown's SIGTERM, the window
 // closed, SIGQUIT or a crash signal) ends the program as that signal, without
 // waiting for the key, and the terminal is given back again: the wait had
-// put modes of its own on it.
+// put modes of its own on it. Either way the line of "Hit any key" is ended,
+// so that the shell's words that follow start on a line of their own.
 struct AtTheReport {
     const char* name;
     char ctrlKey;  // the key typed, or 0 for the signal sent
@@ -211,6 +212,10 @@ TEST_P(WhileTheReportWaits, EndsAsTheKeyOrTheSignalSays) {
         c.ctrlKey != 0 ? ExitStatus::withCode(1) : ExitStatus::bySignal(c.signal);
     ASSERT_TRUE(term().expectExit(expected, 10s));
     EXPECT_TRUE(terminalGivenBack());
+    const VtScreen last = term().screen();
+    const auto hit = last.find("Hit any key to return to system");
+    ASSERT_TRUE(hit) << last.dump();
+    EXPECT_TRUE(last.cursor == (Position{hit->row + 1, 1})) << last.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
