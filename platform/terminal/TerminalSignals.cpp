@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace quorvane {
 
@@ -222,7 +223,12 @@ bool TerminalSignals::resumed() {
 // since it was asked for (even one that comes just now), which the kernel
 // let discard it.
 bool TerminalSignals::suspendProcess() {
+    const bool byTheKey = std::exchange(suspendKeyTyped_, false);
     if (!suspendAsked()) return false;
+    // The suspend key stops the whole process group, as the kernel's own
+    // does: under a shell script (`make run`) the interactive shell waits for
+    // the script, and sees the job stop only when the script stops too.
+    if (byTheKey) kill(0, SIGTSTP);
     const sigset_t stop = stopSet();
     pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
     // Here once a SIGCONT let the process go on.
@@ -231,10 +237,12 @@ bool TerminalSignals::suspendProcess() {
 }
 
 void TerminalSignals::askSuspend() {
+    suspendKeyTyped_ = true;
     raise(SIGTSTP);
 }
 
 void TerminalSignals::cancelSuspend() {
+    suspendKeyTyped_ = false;
     const sigset_t stop = stopSet();
     const timespec now{0, 0};
     while (sigtimedwait(&stop, nullptr, &now) == SIGTSTP) {

@@ -51,10 +51,13 @@ class TerminalSignals {
     void cancelSuspend();
     bool resumed();
 
-    // Stops the process, as the suspend key would, unless a continue since
-    // the stop was asked for cancelled it; returns once the process goes on,
-    // and whether a stop was asked for.
+    // Stops the process (and its process group, where the suspend key asked
+    // for it), unless a continue since the stop was asked for cancelled it;
+    // returns once the process goes on, and whether a stop was asked for.
     bool suspendProcess();
+
+  private:
+    bool suspendKeyTyped_ = false;
 };
 
 }  // namespace quorvane

@@ -194,6 +194,23 @@ class SessionFaults : public ProgramTest {
     void suspendKeyUnderAnInteractiveShell() { stoppedUnderAnInteractiveShell(true); }
     void sigstopUnderAnInteractiveShell() { stoppedUnderAnInteractiveShell(false); }
 
+    // The program as a shell script's child, in the script's process group
+    // (as `make run` starts it): the suspend key stops the whole group, as
+    // the kernel's own does, so that the interactive shell, which waits for
+    // the script, takes the terminal back; fg brings the menu back.
+    void suspendKeyUnderAShellScript() {
+        startInteractiveShell();
+        term().type("sh -c '\"$QUIZ\"; echo script ends'\r");
+        ASSERT_TRUE(waitForMainMenu());
+        term().ctrl('z');
+        ASSERT_TRUE(term().waitUntil(
+            "the shell's word that the job stopped",
+            [](const VtScreen& s) { return s.contains("Stopped") && !s.altScreen; }));
+        term().type("fg\r");
+        ASSERT_TRUE(waitForMainMenu());
+        EXPECT_TRUE(inProgramsModes());
+    }
+
     // The suspend key while the report waits for its key, on the terminal
     // already given back: after fg, one key still ends it, unechoed, though
     // the shell had put its own modes on the terminal meanwhile.
@@ -463,6 +480,7 @@ INSTANTIATE_TEST_SUITE_P(
                    &SessionFaults::suspendKeyUnderAnInteractiveShell},
         SessionRow{"SigstopUnderAnInteractiveShell",
                    &SessionFaults::sigstopUnderAnInteractiveShell},
+        SessionRow{"SuspendKeyUnderAShellScript", &SessionFaults::suspendKeyUnderAShellScript},
         SessionRow{"SuspendKeyWhileTheReportWaits", &SessionFaults::suspendKeyWhileTheReportWaits},
         SessionRow{"SuspendKeyWithNothingToContinueIt",
                    &SessionFaults::suspendKeyWithNothingToContinueIt},
