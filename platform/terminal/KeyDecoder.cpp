@@ -55,6 +55,12 @@ std::optional<KeyDecoder::Result> cursorReport(std::string_view bytes, MoreBytes
 
 }  // namespace
 
+bool beginsCursorReport(std::string_view bytes) {
+    if (bytes.size() < 3 || bytes[2] < '0' || bytes[2] > '9') return false;
+    const auto report = cursorReport(bytes, MoreBytes::mayFollow);
+    return report && report->length == 0;
+}
+
 KeyDecoder::KeyDecoder(std::vector<KeySequence> terminalKeys, KeyCharset charset)
     : charset_(charset) {
     // Only sequences that start with Esc: a description's single-byte key

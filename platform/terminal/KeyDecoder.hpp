@@ -42,6 +42,11 @@ struct AlsoExpected {
     CursorReport cursorReport = CursorReport::notExpected;
 };
 
+// Whether `bytes` are the start of a cursor report beyond the Esc and [ that
+// begin most keys too (a digit follows), with the rest of the report still
+// to come: the terminal's answer on its way, worth a longer wait than a key.
+bool beginsCursorReport(std::string_view bytes);
+
 // Turns the bytes a terminal sends into PC keys, the suspend character and
 // the cursor's report. It is a pure function of the bytes already read: it
 // never reads the terminal itself, it only says when the bytes so far are the

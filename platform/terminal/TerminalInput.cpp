@@ -149,11 +149,7 @@ int TerminalInput::escapeWaitLeft() const {
 }
 
 bool TerminalInput::reportUnderWay() const {
-    if (!reportExpected_ || pending_.size() < 3 || !pending_.starts_with("\033[") ||
-        pending_[2] < '0' || pending_[2] > '9') {
-        return false;
-    }
-    return pending_.find_first_not_of("0123456789;", 2) == std::string::npos;
+    return reportExpected_ && beginsCursorReport(pending_);
 }
 
 }  // namespace quorvane

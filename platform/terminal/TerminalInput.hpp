@@ -24,9 +24,8 @@ namespace quorvane {
 // they stand (a lone Esc is then the Esc key).
 //
 // Besides keys, the terminal's bytes tell three things: that it has gone (a
-// hang-up: end of file, or an error),
-// that the suspend character was typed, and where the cursor is, when the
-// program asked.
+// hang-up: end of file, or an error), that the suspend character was typed,
+// and where the cursor is, when the program asked.
 class TerminalInput {
   public:
     static constexpr int kEscDelayMs = 25;

@@ -214,6 +214,13 @@ TEST_F(TerminalInputTest, EscEmptiesTheLineAtOnceWhileAKeysBytesMayFollow) {
          1000,
          TerminalInput::kReportPiecesMs,
          {Key::extended(keys::kUnknown)}},
+        {"no cursor answer's start, though one is expected: two semicolons",
+         true,
+         "\033[1;2;",
+         0,
+         1000,
+         TerminalInput::kEscDelayMs,
+         {Key::extended(keys::kUnknown)}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
