@@ -291,6 +291,32 @@ TEST(AskQuestionTest, JudgesTheAnswerCountsItAndShowsTheVerdictsWithTheirTunesAn
     }
 }
 
+// The tune holds the program, the verdict shown, until the player lets it go
+// on; only then does the verdict's pause begin, so that the tune's last notes
+// sound into it.
+TEST(AskQuestionTest, TheVerdictsPauseBeginsWhenTheTuneLetsTheProgramGoOn) {
+    struct Case {
+        const char* typed;
+        std::string verdict;
+        std::string tuneLog;
+    };
+    for (const Case& c : {Case{"B", "Very good.", kRightTuneLog},
+                          Case{"A", "Sorry. That is incorrect.", kWrongTuneLog}}) {
+        SCOPED_TRACE(c.verdict);
+        InMemoryRun io;
+        io.music.holdAfterEachTune(io.clock, 1500);
+        auto run = runAsking(io, 1, 1, 2);
+        askWith(io, *run, {c.typed});
+        EXPECT_EQ(io.log, (std::vector<std::string>{c.tuneLog, "pause", "pause"}));
+        const auto& pauses = io.display.pauses();
+        ASSERT_EQ(pauses.size(), 2u);
+        EXPECT_EQ(pauses[0].ms, 1500);  // the tune's hold
+        EXPECT_TRUE(screenShows(pauses[0].screen, c.verdict));
+        EXPECT_TRUE(pauses[1].screen == pauses[0].screen);
+        EXPECT_NEAR(static_cast<double>(pauses[1].ms), 2000, 55);
+    }
+}
+
 TEST(AskQuestionTest, AfterTheVerdictTheScreenShowsOnlyTheRemainingCount) {
     InMemoryRun io;
     auto run = runAsking(io, 2, 1, 2, "b");

@@ -1,6 +1,7 @@
 // Whole tests on the in-memory console, rounds and the final score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "quiz/QuestionFile.hpp"
 #include "quiz/TestFlow.hpp"
 #include "support/QuizSupport.hpp"
+#include "system/ProgramEnd.hpp"
 
 namespace quorvane {
 namespace {
@@ -507,6 +509,22 @@ TEST_F(ScriptedTest, KeysTypedAheadEndTheFinalWaitAndTheSecondIsLeftForTheMenu) 
     EXPECT_EQ(waits.size(), 3u) << "no wait for the final key";
     ASSERT_TRUE(io.display.hasKeys());
     EXPECT_EQ(io.console.pollKey(), Key::character('a'));
+}
+
+// Ctrl-C typed during a verdict's pause drops the answer typed ahead of it,
+// so the next answer line takes it at once and the program stops there.
+TEST_F(ScriptedTest, CtrlCTypedDuringAPauseStopsTheNextAnswerLineBeforeTheKeysAheadOfIt) {
+    script = {{}, {"B"}, {"B"}, {"B"}};
+    io.display.onPause([this] {
+        io.log.push_back("pause");
+        io.display.type("A\r");
+        io.display.press(Key::character(keys::kCtrlC));
+    });
+    EXPECT_THROW(runTest(io.context, "quest2"), BreakStop);
+    ASSERT_EQ(std::count(io.log.begin(), io.log.end(), "pause"), 1) << "a second answer judged";
+    EXPECT_EQ(io.console.screen().rowText(io.console.screen().cursorRow()).find("? A"),
+              std::string::npos);
+    EXPECT_FALSE(io.display.hasKeys());
 }
 
 TEST(ShowScoreTest, TwentyNineOfFiftyIsFiftyEight) {

@@ -4,6 +4,8 @@
 // its screens are compared as text and colour grids (ScreenText).
 #pragma once
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
@@ -26,16 +28,31 @@
 namespace quorvane::testing {
 
 // Keeps every tune played and every reset, in order, in a shared log; lets
-// the program go on at once after a tune.
+// the program go on at once after a tune, or after holdAfterEachTune's time.
 class RecordingMusic : public MusicPlayer {
   public:
     explicit RecordingMusic(std::vector<std::string>& log) : log_(log) {}
-    void startMusic(std::string_view tune) override { log_.push_back("tune " + std::string(tune)); }
-    int msBeforeGoingOn() override { return 0; }
+    // Holds the caller of each tune `ms` on `clock` before it may go on, as the
+    // tune player does while the tune's first notes sound.
+    void holdAfterEachTune(const ManualClock& clock, int ms) {
+        clock_ = &clock;
+        holdMs_ = ms;
+    }
+    void startMusic(std::string_view tune) override {
+        log_.push_back("tune " + std::string(tune));
+        if (clock_) goOnAtMs_ = clock_->elapsedMs() + holdMs_;
+    }
+    int msBeforeGoingOn() override {
+        if (!clock_) return 0;
+        return static_cast<int>(std::max<std::int64_t>(0, goOnAtMs_ - clock_->elapsedMs()));
+    }
     void resetMusic() override { log_.push_back("reset"); }
 
   private:
     std::vector<std::string>& log_;
+    const ManualClock* clock_ = nullptr;
+    int holdMs_ = 0;
+    std::int64_t goOnAtMs_ = 0;
 };
 
 // An in-memory console on a manual clock, a recording player and a fresh
