@@ -21,10 +21,11 @@ enum class LineEnd { no, yes };
 // The program's screen and keyboard: the PC text console's operations over a
 // Screen value, shown on a Display. A position or colour out of range throws
 // Failure("Illegal function call"); Ctrl-C in readLine throws BreakStop. It is
-// also the one place where the program waits: for a key, for a pause read on
-// the Clock, for a tune to let it go on; each wait shows the screen first and
-// leaves the time to the display, which keeps the keys typed meanwhile and
-// keeps the terminal looked after (a resize drawn again).
+// also the one place where the running program waits: for a key, for a pause
+// read on the Clock, for a tune to let it go on; each wait shows the screen
+// first and leaves the time to the display, which keeps the keys typed
+// meanwhile and keeps the terminal looked after (a resize drawn again). (The
+// failure report's key, after the terminal is given back, is the terminal's.)
 class Console {
   public:
     Console(Display& display, Clock& clock);
