@@ -8,6 +8,11 @@
 # it. The version is not native, since the program is not made for Debian
 # alone: the number after the dash counts changes of the packaging only.
 set(quorvane_debian_dir ${PROJECT_SOURCE_DIR}/debian)
+# Read when configuring, so an edit of either configures the tree again at the
+# next build, as an edit of a CMakeLists.txt does: a new changelog entry is not
+# packaged under the old version.
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  ${quorvane_debian_dir}/changelog ${quorvane_debian_dir}/control)
 file(STRINGS ${quorvane_debian_dir}/changelog quorvane_changelog)
 list(GET quorvane_changelog 0 quorvane_changelog_top)
 if(NOT quorvane_changelog_top MATCHES "^quorvane \\(([^)-]+)-([^)-]+)\\) ")
